@@ -1,0 +1,98 @@
+// Start and end: decides where the screen, keyboard and streams are, runs the chart program, and puts
+// the terminal back on every way out.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/newexp.hpp"
+#include "console/console.hpp"
+#include "platform/signals.hpp"
+#include "platform/streams.hpp"
+#include "platform/terminal.hpp"
+#include "platform/tty_keyboard.hpp"
+
+namespace {
+
+using namespace newexp;
+
+constexpr int kReplyDrainMilliseconds = 500;
+
+// NO87 in the environment: a value that is not blank is written first, less its leading blanks.
+void announce_no87(Console& console) {
+  const char* value = std::getenv("NO87");
+  if (value == nullptr) return;
+  std::string_view text = value;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (!text.empty()) console.print_text(text, Ending::EndLine);
+}
+
+int run() {
+  const bool stdin_is_tty = isatty(STDIN_FILENO) == 1;
+  const bool stdout_is_tty = isatty(STDOUT_FILENO) == 1;
+  install_signal_handlers();
+
+  std::unique_ptr<Terminal> terminal = Terminal::open(stdin_is_tty, stdout_is_tty);
+  std::optional<Console> console;
+  SignalActions actions;
+  actions.on_resize = [&] {
+    if (terminal && console) terminal->redraw(console->screen());
+  };
+  actions.on_resume = [&] {
+    if (!terminal) return;
+    terminal->resume();
+    if (console) terminal->redraw(console->screen());
+  };
+
+  std::unique_ptr<TtyKeyboard> keyboard;
+  if (terminal && terminal->input_fd() >= 0) {
+    keyboard = std::make_unique<TtyKeyboard>(terminal->input_fd(), terminal->utf8(), actions);
+    keyboard->on_cursor_style = [&](int style) { terminal->set_reported_cursor_style(style); };
+    if (!terminal->linux_console()) {
+      terminal->send_queries();
+      keyboard->expect_replies();
+    }
+  }
+  StdoutSink stdout_sink;
+  StdinSource stdin_source(actions);
+
+  ConsoleSetup setup;
+  if (terminal) {
+    const TerminalSize size = screen_size_for(terminal->size());
+    setup.width = size.cols;
+    setup.height = size.rows;
+    setup.display = terminal.get();
+  }
+  setup.stream = stdout_is_tty ? nullptr : &stdout_sink;
+  setup.keyboard = stdin_is_tty ? keyboard.get() : nullptr;
+  setup.input = stdin_is_tty ? nullptr : &stdin_source;
+  console.emplace(setup);
+
+  int status = 0;
+  try {
+    announce_no87(*console);
+    run_newexp(*console);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  try {
+    console->shutdown();
+  } catch (const ProgramEnd& end) {
+    if (status == 0) status = end.status;
+  }
+  if (keyboard) keyboard->drain_replies(kReplyDrainMilliseconds);
+  if (terminal) {
+    const Position p = console->position();
+    terminal->restore(p.row, std::min(p.col, console->screen().width()));
+  }
+  return status;
+}
+
+}  // namespace
+
+int main() {
+  std::setlocale(LC_CTYPE, "");
+  return run();
+}

@@ -1,0 +1,66 @@
+// The entry exchange: prompt, edited line, line end, item rules, and asking again until accepted.
+#include "console/console.hpp"
+#include "console/entry_items.hpp"
+#include "console/number_scan.hpp"
+
+namespace newexp {
+namespace {
+
+constexpr std::string_view kRedo = "Redo from start";
+
+}  // namespace
+
+// After Enter: the line end, and the entry text into a redirected standard output.
+void Console::end_entry_line(std::string_view line) {
+  if (output_is_console()) {
+    screen_next_line();
+  } else {
+    for (char c : line) stream_char(static_cast<std::uint8_t>(c));
+    stream_char(13);
+    if (input_is_console()) screen_next_line();
+  }
+  flush();
+}
+
+void Console::redo_from_start(std::string_view message) {
+  target_line_end();
+  if (!message.empty()) {
+    for (char c : message) target_char(static_cast<std::uint8_t>(c));
+    target_line_end();
+  }
+  for (char c : kRedo) target_char(static_cast<std::uint8_t>(c));
+  target_line_end();
+  flush();
+}
+
+void Console::read_entry(std::string_view prompt, Single& target) {
+  for (;;) {
+    put_text(prompt);
+    const Text line = edit_line();
+    end_entry_line(line);
+    const ScanResult scanned = scan_number(line, 0);
+    if (scanned.failure != ScanFailure::None) {
+      redo_from_start(failure_message(scanned.failure));
+    } else if (!only_blanks_from(line, scanned.end)) {
+      redo_from_start("");
+    } else {
+      target = scanned.value;
+      return;
+    }
+  }
+}
+
+void Console::read_entry(std::string_view prompt, Text& target) {
+  for (;;) {
+    put_text(prompt);
+    const Text line = edit_line();
+    end_entry_line(line);
+    if (const std::optional<Text> item = string_item(line)) {
+      target = *item;
+      return;
+    }
+    redo_from_start("");
+  }
+}
+
+}  // namespace newexp

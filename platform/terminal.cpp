@@ -1,0 +1,155 @@
+#include "platform/terminal.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/signals.hpp"
+
+namespace newexp {
+namespace {
+
+constexpr std::string_view kCursorStyleRequest = "\x1bP$q q\x1b\\";
+constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The same terminal opened again, for the direction its standard stream lacks.
+int reopen(int fd, int flags) {
+  const char* name = ttyname(fd);
+  if (name == nullptr) return -1;
+  return ::open(name, flags | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+TerminalSize screen_size_for(TerminalSize terminal) {
+  TerminalSize size;
+  size.cols = terminal.cols == 40 ? 40 : 80;
+  size.rows = (terminal.rows == 43 || terminal.rows == 50) ? terminal.rows : 25;
+  return size;
+}
+
+std::unique_ptr<Terminal> Terminal::open(bool stdin_is_tty, bool stdout_is_tty) {
+  if (!stdin_is_tty && !stdout_is_tty) return nullptr;
+  int output_fd = STDOUT_FILENO;
+  int input_fd = STDIN_FILENO;
+  bool owns_output = false;
+  bool owns_input = false;
+  if (!stdout_is_tty) {
+    output_fd = reopen(STDIN_FILENO, O_WRONLY);
+    owns_output = true;
+  }
+  if (!stdin_is_tty) {
+    input_fd = reopen(STDOUT_FILENO, O_RDONLY);
+    owns_input = true;
+  }
+  if (output_fd < 0) return nullptr;
+  termios saved{};
+  if (tcgetattr(output_fd, &saved) != 0) {
+    if (owns_output) close(output_fd);
+    if (owns_input && input_fd >= 0) close(input_fd);
+    return nullptr;
+  }
+  TerminalCaps caps = load_terminal_caps(output_fd, locale_is_utf8());
+  std::unique_ptr<Terminal> terminal(new Terminal(output_fd, input_fd, owns_output, owns_input, saved, caps));
+  terminal->enter_program_mode();
+  return terminal;
+}
+
+Terminal::Terminal(int output_fd, int input_fd, bool owns_output, bool owns_input, const termios& saved,
+                   TerminalCaps caps)
+    : output_fd_(output_fd),
+      input_fd_(input_fd),
+      owns_output_(owns_output),
+      owns_input_(owns_input),
+      saved_mode_(saved),
+      caps_utf8_(caps.utf8),
+      renderer_(std::move(caps)) {}
+
+Terminal::~Terminal() {
+  restore(1, 1);
+  if (owns_output_) close(output_fd_);
+  if (owns_input_ && input_fd_ >= 0) close(input_fd_);
+}
+
+// Raw input (every key reaches the program, Ctrl-C and Ctrl-S included; a BREAK on the line still
+// raises SIGINT, which is Ctrl-Break), and output without newline translation.
+void Terminal::enter_program_mode() {
+  termios mode = saved_mode_;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | INLCR | IGNCR | ICRNL | IXON | IXOFF | ISTRIP | PARMRK);
+  mode.c_iflag |= BRKINT;
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(output_fd_, TCSADRAIN, &mode);
+  arm_emergency_restore();
+}
+
+void Terminal::arm_emergency_restore() {
+  set_emergency_restore(output_fd_, saved_mode_, renderer_.emergency_finish(reported_cursor_style_));
+}
+
+TerminalSize Terminal::size() const {
+  winsize ws{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
+  return {25, 80};
+}
+
+void Terminal::write_all(std::string_view bytes) {
+  while (!bytes.empty() && !broken_) {
+    const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      broken_ = true;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Terminal::present(Screen& screen) {
+  out_.clear();
+  renderer_.render(screen, out_);
+  write_all(out_);
+}
+
+void Terminal::send_queries() {
+  if (renderer_.caps().linux_console) return;  // no style to ask for: its own sequence resets it
+  write_all(std::string(kCursorStyleRequest) + std::string(kDeviceAttributesRequest));
+}
+
+void Terminal::set_reported_cursor_style(int style) {
+  reported_cursor_style_ = style;
+  arm_emergency_restore();
+}
+
+void Terminal::redraw(Screen& screen) {
+  renderer_.invalidate();
+  present(screen);
+}
+
+void Terminal::resume() {
+  restored_ = false;
+  enter_program_mode();
+}
+
+void Terminal::restore(int row, int col) {
+  if (restored_) return;
+  restored_ = true;
+  clear_emergency_restore();
+  write_all(renderer_.finish(row, col, reported_cursor_style_));
+  tcsetattr(output_fd_, TCSADRAIN, &saved_mode_);
+}
+
+}  // namespace newexp

@@ -1,0 +1,73 @@
+// The user's terminal: raw mode, capabilities, size, and drawing the screen model on it. Everything
+// changed at start is undone at every end.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/io.hpp"
+#include "platform/renderer.hpp"
+
+namespace newexp {
+
+struct TerminalSize {
+  int rows = 25;
+  int cols = 80;
+};
+
+// The screen model's size for a terminal: 40 columns only on a terminal exactly 40 wide, 43 or 50
+// rows only on one exactly that tall, otherwise 80 by 25.
+TerminalSize screen_size_for(TerminalSize terminal);
+
+class Terminal final : public Display {
+ public:
+  // The terminal of standard output, else of standard input; nothing when neither is one.
+  static std::unique_ptr<Terminal> open(bool stdin_is_tty, bool stdout_is_tty);
+  ~Terminal() override;
+
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void present(Screen& screen) override;
+
+  // Where key presses and the terminal's replies are read.
+  int input_fd() const { return input_fd_; }
+  bool utf8() const { return caps_utf8_; }
+  bool linux_console() const { return renderer_.caps().linux_console; }
+  TerminalSize size() const;
+
+  // Asks for the cursor style; the answer comes back through the keyboard.
+  void send_queries();
+  void set_reported_cursor_style(int style);
+
+  // After a resize or a continue: the whole screen is drawn again.
+  void redraw(Screen& screen);
+  // After a continue: the program's terminal mode again.
+  void resume();
+
+  // Puts the terminal back as it was found, the cursor shown at (row, col). Idempotent.
+  void restore(int row, int col);
+
+ private:
+  Terminal(int output_fd, int input_fd, bool owns_output, bool owns_input, const termios& saved, TerminalCaps caps);
+  void enter_program_mode();
+  void write_all(std::string_view bytes);
+  void arm_emergency_restore();
+
+  int output_fd_;
+  int input_fd_;
+  bool owns_output_;
+  bool owns_input_;
+  termios saved_mode_;
+  bool caps_utf8_;
+  Renderer renderer_;
+  int reported_cursor_style_ = -1;
+  bool restored_ = false;
+  bool broken_ = false;  // writes failed: the terminal is gone
+  std::string out_;
+};
+
+}  // namespace newexp

@@ -1,0 +1,110 @@
+#include "platform/tty_keyboard.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/terminfo_keys.hpp"
+
+namespace newexp {
+namespace {
+
+// An Esc with nothing behind it for this long is the Esc key, not the start of a sequence.
+constexpr int kEscTimeoutMilliseconds = 50;
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+TtyKeyboard::TtyKeyboard(int fd, bool utf8, SignalActions actions) : fd_(fd), actions_(std::move(actions)) {
+  decoder_.set_utf8(utf8);
+  add_terminfo_keys(decoder_);
+}
+
+void TtyKeyboard::decode() {
+  while (std::optional<DecodedEvent> event = decoder_.next()) {
+    if (const auto* key = std::get_if<KeyPress>(&*event)) {
+      queue_.push_back(*key);
+    } else if (const auto* style = std::get_if<CursorStyleReply>(&*event)) {
+      if (style->valid) {
+        reported_cursor_style_ = style->style;
+        if (on_cursor_style) on_cursor_style(style->style);
+      }
+    } else {
+      replies_pending_ = false;  // the device attributes come last
+    }
+  }
+}
+
+void TtyKeyboard::pump(int timeout_ms) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+  const nfds_t count = fd_ >= 0 && !eof_ ? 2 : 1;
+  pollfd* watched = count == 2 ? fds : fds + 1;
+  const int ready = poll(watched, count, timeout_ms);
+  if (ready < 0 && errno != EINTR) return;
+  if (handle_signals(actions_)) queue_.push_back(KeyPress::ctrl_break());
+  if (count == 2 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    char buffer[512];
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      eof_ = true;  // the terminal is gone; a hangup signal ends the program
+    }
+  }
+  decode();
+}
+
+std::optional<KeyPress> TtyKeyboard::next_key(bool wait) {
+  pump(0);
+  while (queue_.empty()) {
+    if (decoder_.has_partial()) {
+      // Part of a sequence: the rest comes at once, or what there is stands alone.
+      const auto deadline = Clock::now() + std::chrono::milliseconds(kEscTimeoutMilliseconds);
+      while (queue_.empty() && decoder_.has_partial() && remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
+      if (decoder_.has_partial() && queue_.empty()) {
+        decoder_.timeout();
+        decode();
+      }
+      continue;
+    }
+    if (!wait) return std::nullopt;
+    pump(-1);
+  }
+  const KeyPress key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+void TtyKeyboard::discard_typeahead() {
+  pump(0);
+  if (decoder_.has_partial()) {
+    decoder_.timeout();
+    decode();
+  }
+  queue_.clear();
+}
+
+void TtyKeyboard::wait_for_input(int timeout_ms) {
+  if (!queue_.empty()) return;
+  pump(timeout_ms);
+}
+
+void TtyKeyboard::pause(int milliseconds) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
+}
+
+void TtyKeyboard::drain_replies(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (replies_pending_ && remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
+}
+
+}  // namespace newexp

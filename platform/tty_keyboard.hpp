@@ -1,0 +1,45 @@
+// The keyboard of a terminal: reads its bytes, decodes them into key presses, and keeps the
+// type-ahead queue. A SIGINT joins the queue as Ctrl-Break.
+#pragma once
+
+#include <deque>
+
+#include "console/io.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/signals.hpp"
+
+namespace newexp {
+
+class TtyKeyboard final : public KeySource {
+ public:
+  TtyKeyboard(int fd, bool utf8, SignalActions actions);
+
+  std::optional<KeyPress> next_key(bool wait) override;
+  void discard_typeahead() override;
+  void wait_for_input(int timeout_ms) override;
+  void pause(int milliseconds) override;
+
+  // The cursor style the terminal reported (-1 until it answers, or when it cannot tell).
+  int reported_cursor_style() const { return reported_cursor_style_; }
+  // Expects the answers to the start-up queries; at the end, their late bytes are read first so that
+  // they never reach the next program.
+  void expect_replies() { replies_pending_ = true; }
+  void drain_replies(int timeout_ms);
+  // Called with the style when the terminal answers the cursor style request.
+  std::function<void(int)> on_cursor_style;
+
+ private:
+  // Reads what has come (waiting up to `timeout_ms`, -1 forever) and decodes it into the queue.
+  void pump(int timeout_ms);
+  void decode();
+
+  int fd_;
+  SignalActions actions_;
+  KeyDecoder decoder_;
+  std::deque<KeyPress> queue_;
+  int reported_cursor_style_ = -1;
+  bool replies_pending_ = false;
+  bool eof_ = false;
+};
+
+}  // namespace newexp

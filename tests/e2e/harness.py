@@ -1,0 +1,106 @@
+"""Runs the real program through pipes and inside a real terminal (tmux on a socket of its own)."""
+
+import os
+import shlex
+import subprocess
+import tempfile
+import time
+import uuid
+
+NEWEXP = os.environ.get("NEWEXP") or os.path.join(os.path.dirname(__file__), "..", "..", "build", "newexp")
+NEWEXP = os.path.abspath(NEWEXP)
+
+
+def run_piped(data: bytes, env=None, timeout=20):
+    """Runs the program with both standard streams redirected; returns (stdout, stderr, exit status)."""
+    full_env = dict(os.environ)
+    full_env.pop("NO87", None)
+    full_env.update(env or {})
+    proc = subprocess.run([NEWEXP], input=data, capture_output=True, timeout=timeout, env=full_env)
+    return proc.stdout, proc.stderr, proc.returncode
+
+
+def transcript(lines):
+    """Lines of output as the program writes them to a stream: CR LF after each."""
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
+class Tmux:
+    """One tmux server with one 80x25 window running a command in a shell that records the exit
+    status and the terminal mode before and after."""
+
+    def __init__(self, width=80, height=25, term="tmux-256color"):
+        self.socket = "newexp-" + uuid.uuid4().hex[:10]
+        self.width, self.height, self.term = width, height, term
+        self.dir = tempfile.mkdtemp(prefix="newexp-e2e-")
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, check=check)
+
+    def start(self, command=None, env=None):
+        command = command or shlex.quote(NEWEXP)
+        d = shlex.quote(self.dir)
+        exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in (env or {}).items())
+        script = (f"{exports}stty -g > {d}/before; {command}; echo $? > {d}/status.tmp; "
+                  f"stty -g > {d}/after; mv {d}/status.tmp {d}/status; sleep 600")
+        self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
+                  "-e", f"TERM={self.term}", "sh", "-c", script)
+        self.tmux("set-option", "-g", "status", "off")
+        self.wait_for(lambda rows: any(r.strip() for r in rows), what="the program's first output")
+        return self
+
+    def pid(self):
+        out = self.tmux("list-panes", "-F", "#{pane_pid}").stdout.strip()
+        shell = int(out.splitlines()[0])
+        children = subprocess.run(["pgrep", "-P", str(shell), "-x", "newexp"], capture_output=True, text=True)
+        return int(children.stdout.split()[0])
+
+    def keys(self, *keys):
+        """tmux key names ("Enter", "C-c", "F1") or literal text with -l."""
+        self.tmux("send-keys", *keys)
+
+    def text(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    def raw(self, data: bytes):
+        self.tmux("send-keys", "-H", *[f"{b:02x}" for b in data])
+
+    def rows(self):
+        out = self.tmux("capture-pane", "-p", "-N").stdout
+        rows = out.split("\n")[: self.height]
+        return [r.rstrip() for r in rows] + [""] * (self.height - len(rows))
+
+    def cursor(self):
+        out = self.tmux("display-message", "-p", "#{cursor_y} #{cursor_x} #{cursor_flag}").stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1, out[2] == "1"
+
+    def wait_for(self, predicate, timeout=10.0, what="the screen"):
+        deadline = time.time() + timeout
+        rows = self.rows()
+        while time.time() < deadline:
+            rows = self.rows()
+            if predicate(rows):
+                return rows
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}; screen:\n" + "\n".join(rows))
+
+    def wait_for_text(self, row, text, timeout=10.0):
+        return self.wait_for(lambda rows: rows[row - 1] == text, timeout, f"row {row} to read {text!r}")
+
+    def exit_status(self, timeout=10.0):
+        path = os.path.join(self.dir, "status")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(path):
+                with open(path) as f:
+                    return int(f.read().strip())
+            time.sleep(0.05)
+        raise AssertionError("the program did not end; screen:\n" + "\n".join(self.rows()))
+
+    def modes(self):
+        with open(os.path.join(self.dir, "before")) as b, open(os.path.join(self.dir, "after")) as a:
+            return b.read().strip(), a.read().strip()
+
+    def close(self):
+        self.tmux("kill-server", check=False)

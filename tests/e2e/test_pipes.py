@@ -1,0 +1,81 @@
+"""The program with standard input and output redirected."""
+
+import unittest
+
+from harness import run_piped, transcript
+
+CLASSES = ["[1] Warrior", "[2] Witchunter", "[3] Paladin", "[4] Cleric", "[5] Priest", "[6] Missionary",
+           "[7] Ninja", "[8] Thief", "[9] Bard", "[10] Gypsy", "[11] Warlock", "[12] Mage", "[13] Druid",
+           "[14] Ranger", "[15] Mystic"]
+RACES = ["[1] Human", "[2] Dwarf", "[3] Gnome", "[4] Halfling", "[5] Elf", "[6] Half-Elf", "[7] Dark-Elf",
+         "[8] Half-Orc", "[9] Goblin", "[10] Half-Ogre", "[11] Kang"]
+
+
+def banner_lines(stdout: bytes):
+    return stdout.split(b"\r\n")[:6]
+
+
+class WholeSession(unittest.TestCase):
+    def test_one_chart_byte_for_byte(self):
+        out, err, status = run_piped(b"\n1\n1\n2\n5\nn\n")
+        banner = b"\r\n".join(banner_lines(out)[:5]) + b"\r\n"
+        self.assertTrue(banner.startswith(b" " * 29 + b"Tarvonel Exp Charts\r\n\r\n" + b" " * 33 + b"Version 1.1\r\n"))
+        expected = banner + transcript(
+            ["Press any key to continue"] + CLASSES + ["", "Enter Class: 1"] + RACES +
+            ["", "Enter Race: 1", "Enter level to begin at: 2", "Enter level to end at: 5", "",
+             "Level Experience", "-----   ----------",
+             "  2        1000 ", "  3        2000 ", "  4        3670 ", "  5        6719 ",
+             "", "Another Chart? [Y/N] n"])
+        self.assertEqual(out, expected)
+        self.assertEqual(err, b"")
+        self.assertEqual(status, 0)
+
+    def test_refusals_and_messages(self):
+        out, _, status = run_piped(b"\n0\n16\n-3\n15\n0\n12\n11\n1\n51\n20\n10\n1\n20\nyes\nx\n\nN\n")
+        text = out.decode()
+        self.assertIn("Enter Class: 0\r\nEnter Class: 16\r\nEnter Class: -3\r\nEnter Class: 15\r\n", text)
+        self.assertIn("Enter Race: 0\r\nEnter Race: 12\r\nEnter Race: 11\r\n", text)
+        self.assertIn("Enter level to begin at: 1\r\nLevel must be greater than 1 and less than 51\r\n"
+                      "Enter level to begin at: 51\r\nLevel must be greater than 1 and less than 51\r\n"
+                      "Enter level to begin at: 20\r\n", text)
+        self.assertIn("Enter level to end at: 10\r\nEnding Level must be greater than starting level\r\n"
+                      "Enter level to end at: 1\r\nLevel must be greater than 1 and less than 51\r\n"
+                      "Enter level to end at: 20\r\n", text)
+        # Class 15 with race 11: (250 + 5) x 10 at level 20.
+        self.assertIn("\r\n  20       6308597 \r\n\r\nAnother Chart? [Y/N] yes\r\nAnother Chart? [Y/N] x\r\n"
+                      "Another Chart? [Y/N] \r\nAnother Chart? [Y/N] N\r\n", text)
+        self.assertTrue(text.endswith("Another Chart? [Y/N] N\r\n"))
+        self.assertEqual(status, 0)
+
+    def test_another_chart_starts_at_the_class_menu(self):
+        out, _, status = run_piped(b"\n1\n1\n2\n2\ny\n8\n8\n50\n50\nn\n")
+        text = out.decode()
+        self.assertEqual(text.count("Press any key to continue"), 1)
+        self.assertEqual(text.count("[15] Mystic"), 2)
+        self.assertIn("  50       202609162 \r\n", text)  # Thief, Half-Orc: factor 750
+        self.assertEqual(status, 0)
+
+
+class EndsOfInput(unittest.TestCase):
+    def test_empty_input_ends_the_key_wait_quietly(self):
+        out, err, status = run_piped(b"")
+        self.assertTrue(out.endswith(b"Press any key to continue\r\n"))
+        self.assertEqual((err, status), (b"", 0))
+
+    def test_input_ending_in_an_entry_is_a_fatal_error(self):
+        out, _, status = run_piped(b"\n1\n1\n2")
+        self.assertTrue(out.endswith(b"Enter Race: 1\r\nEnter level to begin at: \r\n"
+                                     b"Input past end of file\r\n"), out[-120:])
+        self.assertEqual(status, 1)
+
+
+class Environment(unittest.TestCase):
+    def test_no87_value_is_written_first(self):
+        out, _, _ = run_piped(b"", env={"NO87": "   coprocessor off"})
+        self.assertTrue(out.startswith(b"coprocessor off\r\n" + b" " * 29 + b"Tarvonel"))
+        out, _, _ = run_piped(b"", env={"NO87": "   "})
+        self.assertTrue(out.startswith(b" " * 29 + b"Tarvonel"))
+
+
+if __name__ == "__main__":
+    unittest.main()

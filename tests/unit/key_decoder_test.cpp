@@ -1,0 +1,482 @@
+#include "platform/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/terminfo_keys.hpp"
+
+#include <term.h>
+
+namespace newexp {
+namespace {
+
+using Kind = KeyPress::Kind;
+
+KeyPress ext(std::uint8_t code) { return KeyPress::extended(code); }
+KeyPress chr(std::uint8_t code) { return KeyPress::character(code); }
+const KeyPress kUnrecognised = KeyPress::unrecognised();
+
+// Events as text, so that a failure shows what came out.
+std::string text(const DecodedEvent& event) {
+  if (const auto* style = std::get_if<CursorStyleReply>(&event)) {
+    return "cursor style " + std::to_string(style->style) + (style->valid ? "" : " (refused)");
+  }
+  if (std::holds_alternative<DeviceAttributesReply>(event)) return "device attributes";
+  const KeyPress& key = std::get<KeyPress>(event);
+  switch (key.kind) {
+    case Kind::Character: return "char " + std::to_string(key.code);
+    case Kind::Extended: return "ext " + std::to_string(key.code);
+    case Kind::Break: return "Ctrl-Break";
+    case Kind::Unrecognised: return key.code == 0 ? "unrecognised" : "unrecognised?" + std::to_string(key.code);
+  }
+  return "?";
+}
+
+std::vector<std::string> texts(const std::vector<DecodedEvent>& events) {
+  std::vector<std::string> out;
+  for (const DecodedEvent& e : events) out.push_back(text(e));
+  return out;
+}
+
+std::vector<std::string> drain(KeyDecoder& decoder) {
+  std::vector<std::string> out;
+  while (const std::optional<DecodedEvent> e = decoder.next()) out.push_back(text(*e));
+  return out;
+}
+
+// Everything that `bytes` decode to, with the Esc timeout at the end.
+std::vector<std::string> decode(std::string_view bytes, bool utf8 = true) {
+  KeyDecoder decoder;
+  decoder.set_utf8(utf8);
+  decoder.feed(bytes);
+  decoder.timeout();
+  return drain(decoder);
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  KeyPress key;
+};
+
+// Each sequence decodes to its key as soon as it is complete (no timeout), and the byte after it
+// is the next key.
+void expect_keys(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.feed(c.bytes + "x");
+    EXPECT_EQ(drain(decoder), texts({c.key, chr('x')}));
+    EXPECT_FALSE(decoder.has_partial());
+  }
+}
+
+TEST(KeyDecoder, XtermCursorEditingAndFunctionKeys) {
+  expect_keys({
+      {"Up", "\x1b[A", ext(key::Up)},            {"Up, application mode", "\x1bOA", ext(key::Up)},
+      {"Down", "\x1b[B", ext(key::Down)},        {"Down, application mode", "\x1bOB", ext(key::Down)},
+      {"Right", "\x1b[C", ext(key::Right)},      {"Right, application mode", "\x1bOC", ext(key::Right)},
+      {"Left", "\x1b[D", ext(key::Left)},        {"Left, application mode", "\x1bOD", ext(key::Left)},
+      {"Home", "\x1b[H", ext(key::Home)},        {"Home, application mode", "\x1bOH", ext(key::Home)},
+      {"End", "\x1b[F", ext(key::End)},          {"End, application mode", "\x1bOF", ext(key::End)},
+      {"PgUp", "\x1b[5~", ext(key::PgUp)},       {"PgDn", "\x1b[6~", ext(key::PgDn)},
+      {"Ins", "\x1b[2~", ext(key::Ins)},         {"Del", "\x1b[3~", ext(key::Del)},
+      {"Shift-Tab", "\x1b[Z", ext(key::ShiftTab)},
+      {"F1", "\x1bOP", ext(key::F1)},            {"F2", "\x1bOQ", ext(key::F1 + 1)},
+      {"F3", "\x1bOR", ext(key::F1 + 2)},        {"F4", "\x1bOS", ext(key::F1 + 3)},
+      {"F5", "\x1b[15~", ext(key::F1 + 4)},      {"F6", "\x1b[17~", ext(key::F1 + 5)},
+      {"F7", "\x1b[18~", ext(key::F1 + 6)},      {"F8", "\x1b[19~", ext(key::F1 + 7)},
+      {"F9", "\x1b[20~", ext(key::F1 + 8)},      {"F10", "\x1b[21~", ext(key::F1 + 9)},
+      {"F11", "\x1b[23~", ext(key::F11)},        {"F12", "\x1b[24~", ext(key::F12)},
+      {"Shift-Up is Up", "\x1b[1;2A", ext(key::Up)},
+      {"Shift-Home is Home", "\x1b[1;2H", ext(key::Home)},
+      {"Shift-Del is Del", "\x1b[3;2~", ext(key::Del)},
+  });
+}
+
+TEST(KeyDecoder, XtermModifierParameters) {
+  expect_keys({
+      {"Ctrl-Left", "\x1b[1;5D", ext(key::CtrlLeft)},     {"Ctrl-Right", "\x1b[1;5C", ext(key::CtrlRight)},
+      {"Ctrl-Home", "\x1b[1;5H", ext(key::CtrlHome)},     {"Ctrl-End", "\x1b[1;5F", ext(key::CtrlEnd)},
+      {"Ctrl-PgUp", "\x1b[5;5~", ext(key::CtrlPgUp)},     {"Ctrl-PgDn", "\x1b[6;5~", ext(key::CtrlPgDn)},
+      {"Shift-F1", "\x1b[1;2P", ext(key::ShiftF1)},       {"Ctrl-F2", "\x1b[1;5Q", ext(key::CtrlF1 + 1)},
+      {"Alt-F3", "\x1b[1;3R", ext(key::AltF1 + 2)},       {"Shift-F4", "\x1b[1;2S", ext(key::ShiftF1 + 3)},
+      {"Shift-F5", "\x1b[15;2~", ext(key::ShiftF1 + 4)},  {"Ctrl-F10", "\x1b[21;5~", ext(key::CtrlF1 + 9)},
+      {"Alt-F10", "\x1b[21;3~", ext(key::AltF1 + 9)},     {"Shift-F11", "\x1b[23;2~", ext(key::ShiftF11)},
+      {"Shift-F12", "\x1b[24;2~", ext(key::ShiftF12)},    {"Ctrl-F11", "\x1b[23;5~", ext(key::CtrlF11)},
+      {"Ctrl-F12", "\x1b[24;5~", ext(key::CtrlF12)},      {"Alt-F11", "\x1b[23;3~", ext(key::AltF11)},
+      {"Alt-F12", "\x1b[24;3~", ext(key::AltF12)},
+      {"Ctrl-Shift-F1: Ctrl counts before Shift", "\x1b[1;6P", ext(key::CtrlF1)},
+      {"Alt-Ctrl-F1: Alt counts before Ctrl", "\x1b[1;7P", ext(key::AltF1)},
+      {"Alt-Shift-F5", "\x1b[15;4~", ext(key::AltF1 + 4)},
+      {"Ctrl-Left with Num Lock in kitty's form", "\x1b[1;133D", ext(key::CtrlLeft)},
+  });
+}
+
+TEST(KeyDecoder, TmuxScreenAndLinuxConsoleForms) {
+  expect_keys({
+      {"tmux/screen Home", "\x1b[1~", ext(key::Home)},
+      {"tmux/screen End", "\x1b[4~", ext(key::End)},
+      {"Linux F1", "\x1b[[A", ext(key::F1)},
+      {"Linux F2", "\x1b[[B", ext(key::F1 + 1)},
+      {"Linux F5", "\x1b[[E", ext(key::F1 + 4)},
+      {"Linux Shift-F3 (F13)", "\x1b[25~", ext(key::ShiftF1 + 2)},
+      {"Linux Shift-F10 (F20)", "\x1b[34~", ext(key::ShiftF1 + 9)},
+  });
+}
+
+TEST(KeyDecoder, RxvtForms) {
+  expect_keys({
+      {"Home", "\x1b[7~", ext(key::Home)},                  {"End", "\x1b[8~", ext(key::End)},
+      {"F1", "\x1b[11~", ext(key::F1)},                     {"F4", "\x1b[14~", ext(key::F1 + 3)},
+      {"Ctrl-Home", "\x1b[7^", ext(key::CtrlHome)},         {"Ctrl-End", "\x1b[8^", ext(key::CtrlEnd)},
+      {"Ctrl-PgUp", "\x1b[5^", ext(key::CtrlPgUp)},         {"Ctrl-PgDn", "\x1b[6^", ext(key::CtrlPgDn)},
+      {"Ctrl-Left", "\x1bOd", ext(key::CtrlLeft)},          {"Ctrl-Right", "\x1bOc", ext(key::CtrlRight)},
+      {"Shift-Left", "\x1b[d", ext(key::Left)},             {"Shift-Right", "\x1b[c", ext(key::Right)},
+      {"Shift-Ins", "\x1b[2$", ext(key::Ins)},              {"Shift-Del", "\x1b[3$", ext(key::Del)},
+      {"Shift-F1 is F11", "\x1b[23~", ext(key::F11)},       {"Shift-F3", "\x1b[25~", ext(key::ShiftF1 + 2)},
+      {"Shift-F11", "\x1b[23$", ext(key::ShiftF11)},        {"Shift-F12", "\x1b[24$", ext(key::ShiftF12)},
+      {"Ctrl-F1", "\x1b[11^", ext(key::CtrlF1)},            {"Ctrl-F10", "\x1b[21^", ext(key::CtrlF1 + 9)},
+      {"Ctrl-F11", "\x1b[23^", ext(key::CtrlF11)},          {"Ctrl-F12", "\x1b[24^", ext(key::CtrlF12)},
+      {"Ctrl-Shift-F3", "\x1b[25^", ext(key::CtrlF1 + 2)},  {"Ctrl-Shift-F11", "\x1b[23@", ext(key::CtrlF11)},
+      {"Alt-F1", "\x1b\x1b[11~", ext(key::AltF1)},          {"Alt-F12", "\x1b\x1b[24~", ext(key::AltF12)},
+      {"Alt-Shift-F3", "\x1b\x1b[25~", ext(key::AltF1 + 2)},
+  });
+}
+
+TEST(KeyDecoder, KeysWithoutAKeyCodeAreUnrecognisedAndConsumedWhole) {
+  expect_keys({
+      {"Ctrl-Up", "\x1b[1;5A", kUnrecognised},          {"rxvt Ctrl-Up", "\x1bOa", kUnrecognised},
+      {"Ctrl-Down", "\x1b[1;5B", kUnrecognised},        {"rxvt Ctrl-Down", "\x1bOb", kUnrecognised},
+      {"Ctrl-Ins", "\x1b[2;5~", kUnrecognised},         {"rxvt Ctrl-Ins", "\x1b[2^", kUnrecognised},
+      {"Ctrl-Del", "\x1b[3;5~", kUnrecognised},         {"rxvt Ctrl-Del", "\x1b[3^", kUnrecognised},
+      {"Alt-Up", "\x1b[1;3A", kUnrecognised},           {"Esc-prefixed Alt-Up", "\x1b\x1b[A", kUnrecognised},
+      {"Esc-prefixed Alt-Home", "\x1b\x1bOH", kUnrecognised},
+      {"Alt-Shift-Tab", "\x1b\x1b[Z", kUnrecognised},
+      {"keypad centre", "\x1b[E", kUnrecognised},       {"keypad centre, application", "\x1bOE", kUnrecognised},
+      {"Linux keypad centre", "\x1b[G", kUnrecognised},
+      {"Ctrl-Tab (kitty)", "\x1b[9;5u", kUnrecognised}, {"Ctrl-Tab (modifyOtherKeys)", "\x1b[27;5;9~", kUnrecognised},
+      {"Alt-comma", "\x1b,", kUnrecognised},            {"Alt-Backspace", "\x1b\x7f", kUnrecognised},
+      {"Alt-Ctrl-H", "\x1b\b", kUnrecognised},          {"Alt-Enter", "\x1b\r", kUnrecognised},
+      {"Alt-Tab", "\x1b\t", kUnrecognised},             {"Alt-Ctrl-A", "\x1b\x01", kUnrecognised},
+      {"Super-Up", "\x1b[1;9A", kUnrecognised},         {"Pause alone", "\x1b[57362u", kUnrecognised},
+      {"unknown CSI n ~", "\x1b[99~", kUnrecognised},   {"unknown final", "\x1b[1;5X", kUnrecognised},
+      {"too many parameters", "\x1b[1;2;3~", kUnrecognised},
+      {"parameters and intermediates", "\x1b[12;34;56$%z", kUnrecognised},
+      {"parameter after an intermediate", "\x1b[1 2A", kUnrecognised},
+      {"unknown Linux function key", "\x1b[[Z", kUnrecognised},
+      {"unknown SS3", "\x1bOz", kUnrecognised},
+  });
+}
+
+TEST(KeyDecoder, CtrlBreakAndOtherKeysInKittyAndModifyOtherKeysForms) {
+  expect_keys({
+      {"Ctrl-Pause, kitty", "\x1b[57362;5u", KeyPress::ctrl_break()},
+      {"Ctrl-Pause, kitty with event type", "\x1b[57362;5:1u", KeyPress::ctrl_break()},
+      {"Ctrl-Pause, kitty with Caps Lock", "\x1b[57362;69u", KeyPress::ctrl_break()},
+      {"Ctrl-Pause, modifyOtherKeys", "\x1b[27;5;65299~", KeyPress::ctrl_break()},
+      {"Ctrl-Pause, modifyOtherKeys CSI u", "\x1b[65299;5u", KeyPress::ctrl_break()},
+      {"Break keysym", "\x1b[27;5;65387~", KeyPress::ctrl_break()},
+      {"Ctrl-PrtSc, kitty", "\x1b[57361;5u", ext(key::CtrlPrtSc)},
+      {"Ctrl-a", "\x1b[97;5u", chr(1)},
+      {"Ctrl-a, modifyOtherKeys", "\x1b[27;5;97~", chr(1)},
+      {"Ctrl-Shift-Z", "\x1b[90;6u", chr(26)},
+      {"Alt-a", "\x1b[97;3u", ext(key::AltA)},
+      {"Shift-a", "\x1b[97;2u", chr('A')},
+      {"Ctrl-Enter", "\x1b[13;5u", chr(10)},
+      {"Ctrl-Backspace", "\x1b[127;5u", chr(127)},
+      {"Ctrl-2", "\x1b[50;5u", ext(key::Ctrl2)},
+      {"Ctrl-Space", "\x1b[32;5u", ext(key::Ctrl2)},
+      {"Ctrl-6", "\x1b[54;5u", chr(30)},
+      {"Ctrl-minus", "\x1b[45;5u", chr(31)},
+      {"Ctrl-comma has no code", "\x1b[44;5u", kUnrecognised},
+      {"Shift-Tab", "\x1b[9;2u", ext(key::ShiftTab)},
+      {"Esc", "\x1b[27u", chr(27)},
+      {"e acute", "\x1b[233u", chr(130)},
+  });
+}
+
+TEST(KeyDecoder, BytesAreCharacters) {
+  for (int b = 1; b < 128; ++b) {
+    if (b == 27) continue;
+    SCOPED_TRACE(b);
+    // The terminal's Backspace (DEL or Ctrl-H) is the PC's Backspace, 8.
+    const int expected = b == 127 ? 8 : b;
+    EXPECT_EQ(decode(std::string(1, static_cast<char>(b))), texts({chr(static_cast<std::uint8_t>(expected))}));
+  }
+  EXPECT_EQ(decode(std::string(1, '\0')), texts({ext(key::Ctrl2)}));
+  EXPECT_EQ(decode("\x1b"), texts({chr(27)}));
+  for (int b = 128; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(decode(std::string(1, static_cast<char>(b)), false), texts({chr(static_cast<std::uint8_t>(b))}));
+  }
+}
+
+TEST(KeyDecoder, AltWithLettersDigitsMinusAndEquals) {
+  expect_keys({
+      {"Alt-Q", "\x1bq", ext(key::AltQ)},       {"Alt-P", "\x1bp", ext(key::AltQ + 9)},
+      {"Alt-A", "\x1b" "a", ext(key::AltA)},    {"Alt-L", "\x1bl", ext(key::AltA + 8)},
+      {"Alt-Z", "\x1bz", ext(key::AltZ)},       {"Alt-M", "\x1bm", ext(key::AltZ + 6)},
+      {"Alt-Shift-A", "\x1b" "A", ext(key::AltA)},
+      {"Alt-1", "\x1b" "1", ext(key::Alt1)},    {"Alt-9", "\x1b" "9", ext(key::Alt1 + 8)},
+      {"Alt-0", "\x1b" "0", ext(key::Alt1 + 9)},
+      {"Alt-minus", "\x1b-", ext(key::AltMinus)}, {"Alt-equals", "\x1b=", ext(key::AltEquals)},
+  });
+  // Every letter has its own code.
+  std::vector<std::string> seen;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    const std::vector<std::string> got = decode(std::string("\x1b") + c);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0], "unrecognised") << c;
+    seen.push_back(got[0]);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+  KeyDecoder decoder;
+  decoder.feed("\x1b");
+  EXPECT_EQ(drain(decoder), std::vector<std::string>{});
+  EXPECT_TRUE(decoder.has_partial());
+  decoder.timeout();
+  EXPECT_EQ(drain(decoder), texts({chr(27)}));
+  EXPECT_FALSE(decoder.has_partial());
+
+  // Within the timeout, Esc and the next key are Alt with that key.
+  decoder.feed("\x1b");
+  decoder.feed("a");
+  EXPECT_EQ(drain(decoder), texts({ext(key::AltA)}));
+}
+
+TEST(KeyDecoder, IncompleteSequencesAtTheTimeoutAreTakenAsTyped) {
+  EXPECT_EQ(decode("\x1b\x1b"), texts({kUnrecognised}));                 // Alt-Esc
+  EXPECT_EQ(decode("\x1b["), texts({kUnrecognised}));                    // Alt-[
+  EXPECT_EQ(decode("\x1bO"), texts({ext(key::AltQ + 8)}));               // Alt-O
+  EXPECT_EQ(decode("\x1bP"), texts({ext(key::AltQ + 9)}));               // Alt-P, not a reply
+  EXPECT_EQ(decode("\x1b[1;5"), texts({kUnrecognised, chr('1'), chr(';'), chr('5')}));
+  EXPECT_EQ(decode("\x1bP1$r"), texts({ext(key::AltQ + 9), chr('1'), chr('$'), chr('r')}));
+}
+
+TEST(KeyDecoder, GarbageIsDiscardedWithoutEatingTheNextKey) {
+  // A sequence that a control byte or another Esc cuts short was typed: Alt-[ and the characters.
+  EXPECT_EQ(decode("\x1b[12\r"), texts({kUnrecognised, chr('1'), chr('2'), chr(13)}));
+  EXPECT_EQ(decode("\x1b[1;\x1b[A"), texts({kUnrecognised, chr('1'), chr(';'), ext(key::Up)}));
+  EXPECT_EQ(decode("\x1bO5\x1bOP"), texts({ext(key::AltQ + 8), chr('5'), ext(key::F1)}));
+  // Alt-P followed quickly by typing is not a control string.
+  EXPECT_EQ(decode("\x1bPab\r"), texts({ext(key::AltQ + 9), chr('a'), chr('b'), chr(13)}));
+
+  // A runaway sequence is not waited for without end.
+  KeyDecoder decoder;
+  decoder.feed("\x1b[" + std::string(300, '1'));
+  EXPECT_FALSE(decoder.has_partial());
+  decoder.feed("A");
+  const std::vector<std::string> events = drain(decoder);
+  ASSERT_EQ(events.size(), 302u);
+  EXPECT_EQ(events.front(), "unrecognised");
+  EXPECT_EQ(events.back(), text(chr('A')));
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeAsInOne) {
+  const std::string input =
+      "a\x1b[1;5D\x1bOP\x1bP1$r2 q\x1b\\\xc3\xa9\x1b[?62;22c\x1b[[A\x1b\x1b[11~\x1b" "b\x1b[2$\x1b]11;rgb:0/0/0\x07z";
+  const std::vector<std::string> whole = decode(input);
+  ASSERT_EQ(whole, texts({chr('a'), ext(key::CtrlLeft), ext(key::F1), CursorStyleReply{2, true}, chr(130),
+                          DeviceAttributesReply{}, ext(key::F1), ext(key::AltF1), ext(key::AltZ + 4),
+                          ext(key::Ins), chr('z')}));
+  for (std::size_t split = 1; split < input.size(); ++split) {
+    SCOPED_TRACE(split);
+    KeyDecoder decoder;
+    decoder.feed(input.substr(0, split));
+    decoder.feed(input.substr(split));
+    EXPECT_FALSE(decoder.has_partial());
+    EXPECT_EQ(drain(decoder), whole);
+  }
+  KeyDecoder byte_by_byte;
+  for (const char c : input) byte_by_byte.feed(std::string(1, c));
+  EXPECT_EQ(drain(byte_by_byte), whole);
+}
+
+TEST(KeyDecoder, QueryRepliesAreRecognised) {
+  EXPECT_EQ(decode("\x1bP1$r2 q\x1b\\"), texts({CursorStyleReply{2, true}}));
+  EXPECT_EQ(decode("\x1bP1$r0 q\x1b\\"), texts({CursorStyleReply{0, true}}));
+  EXPECT_EQ(decode("\x1bP0$r\x1b\\"), texts({CursorStyleReply{0, false}}));
+  // Some terminals swap the meaning of the first digit; the setting text decides.
+  EXPECT_EQ(decode("\x1bP0$r4 q\x1b\\"), texts({CursorStyleReply{4, true}}));
+  EXPECT_EQ(decode("\x1b[?62;22c"), texts({DeviceAttributesReply{}}));
+  EXPECT_EQ(decode("\x1b[?1;2c"), texts({DeviceAttributesReply{}}));
+}
+
+TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
+  const std::vector<std::pair<const char*, std::string>> reports = {
+      {"secondary device attributes", "\x1b[>41;354;0c"},
+      {"OSC colour, BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+      {"OSC colour, ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+      {"DCS version", "\x1bP>|XTerm(354)\x1b\\"},
+      {"DCS other setting", "\x1bP1$r0m\x1b\\"},
+      {"XTGETTCAP", "\x1bP1+r544e\x1b\\"},
+      {"APC", "\x1b_Gi=1;OK\x1b\\"},
+      {"cursor position", "\x1b[12;40R"},
+      {"cursor position, row 1", "\x1b[1;40R"},
+      {"focus in", "\x1b[I"},
+      {"focus out", "\x1b[O"},
+      {"SGR mouse", "\x1b[<0;10;5M"},
+      {"mode report", "\x1b[?2004;2$y"},
+  };
+  for (const auto& [name, bytes] : reports) {
+    SCOPED_TRACE(name);
+    KeyDecoder decoder;
+    decoder.feed(bytes + "x");
+    EXPECT_EQ(drain(decoder), texts({chr('x')}));
+  }
+}
+
+TEST(KeyDecoder, Utf8InputBecomesThePcCharacterSet) {
+  EXPECT_EQ(decode("\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x98\xba"), texts({chr(130), chr(129), chr(176), chr(1)}));
+  EXPECT_EQ(decode("\xe2\x82\xac" "a"), texts({chr('a')}));        // the euro sign is not in the set
+  EXPECT_EQ(decode("\xf0\x9d\x84\x9e" "a"), texts({chr('a')}));    // nor is a four-byte character
+  EXPECT_EQ(decode("\x1b\xc3\xa9"), texts({kUnrecognised}));       // Alt with a non-ASCII letter
+  // Malformed bytes are dropped; the byte that shows the fault starts afresh.
+  const std::vector<std::pair<const char*, std::string>> malformed = {
+      {"lead without continuation", "\xc3" "a"},
+      {"three-byte lead cut short", "\xe2\x96" "a"},
+      {"lone continuation", "\x80" "a"},
+      {"overlong", "\xc0\xaf" "a"},
+      {"overlong three-byte", "\xe0\x80\xaf" "a"},
+      {"surrogate", "\xed\xa0\x80" "a"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80" "a"},
+      {"invalid lead", "\xff" "a"},
+      {"lead then Esc sequence", "\xc3\x1b[A"},
+  };
+  for (const auto& [name, bytes] : malformed) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> got = decode(bytes);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(got[0] == text(chr('a')) || got[0] == text(ext(key::Up))) << got[0];
+  }
+}
+
+TEST(KeyDecoder, Utf8CharacterSplitAcrossReads) {
+  KeyDecoder decoder;
+  decoder.feed("\xe2\x96");
+  EXPECT_TRUE(decoder.has_partial());
+  EXPECT_EQ(drain(decoder), std::vector<std::string>{});
+  decoder.feed("\x91");
+  EXPECT_EQ(drain(decoder), texts({chr(176)}));
+  // Cut off by the timeout, the start is dropped.
+  decoder.feed("\xe2");
+  decoder.timeout();
+  EXPECT_FALSE(decoder.has_partial());
+  EXPECT_EQ(drain(decoder), std::vector<std::string>{});
+}
+
+TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
+  KeyDecoder decoder;
+  decoder.add_sequence("\x1b[15~", ext(key::F1));
+  decoder.add_sequence("\x1b[99~", ext(key::F1 + 1));
+  decoder.add_sequence("\x1b\t", ext(key::ShiftTab));
+  decoder.feed("\x1b[15~\x1b[9");
+  EXPECT_TRUE(decoder.has_partial());
+  decoder.feed("9~\x1b\t\x1b\x1b[99~\x1b[15;2~");
+  EXPECT_EQ(drain(decoder), texts({ext(key::F1), ext(key::F1 + 1), ext(key::ShiftTab), ext(key::AltF1 + 1),
+                                   ext(key::ShiftF1 + 4)}));
+}
+
+// ---- The terminals' own key lists ----
+
+struct TerminfoCase {
+  std::string capability;
+  KeyPress key;
+};
+
+std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
+  std::vector<TerminfoCase> cases = {
+      {"kcuu1", ext(key::Up)},   {"kcud1", ext(key::Down)}, {"kcub1", ext(key::Left)},
+      {"kcuf1", ext(key::Right)}, {"khome", ext(key::Home)}, {"kend", ext(key::End)},
+      {"kpp", ext(key::PgUp)},   {"knp", ext(key::PgDn)},   {"kich1", ext(key::Ins)},
+      {"kdch1", ext(key::Del)},  {"kcbt", ext(key::ShiftTab)},
+      // Shifted editing keys: the grey keys ignore Shift.
+      {"kri", ext(key::Up)},     {"kind", ext(key::Down)},  {"kLFT", ext(key::Left)},
+      {"kRIT", ext(key::Right)}, {"kHOM", ext(key::Home)},  {"kEND", ext(key::End)},
+      {"kPRV", ext(key::PgUp)},  {"kNXT", ext(key::PgDn)},  {"kIC", ext(key::Ins)},
+      {"kDC", ext(key::Del)},    {"kent", chr(13)},
+  };
+  const auto fkey = [](int n, std::uint8_t f1, std::uint8_t f11) {
+    return ext(static_cast<std::uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11));
+  };
+  const auto add = [&](int entry, KeyPress key) { cases.push_back({"kf" + std::to_string(entry), key}); };
+  for (int n = 1; n <= 12; ++n) add(n, fkey(n, key::F1, key::F11));
+  if (xterm_numbering) {
+    for (int n = 1; n <= 12; ++n) {
+      add(12 + n, fkey(n, key::ShiftF1, key::ShiftF11));
+      add(24 + n, fkey(n, key::CtrlF1, key::CtrlF11));
+      add(36 + n, fkey(n, key::CtrlF1, key::CtrlF11));  // Ctrl-Shift
+      add(48 + n, fkey(n, key::AltF1, key::AltF11));
+      add(60 + n, fkey(n, key::AltF1, key::AltF11));    // Alt-Shift
+    }
+  } else {
+    for (int n = 3; n <= 10; ++n) add(10 + n, fkey(n, key::ShiftF1, key::ShiftF11));  // F13-F20
+  }
+  return cases;
+}
+
+class TerminfoKeys : public ::testing::TestWithParam<std::pair<const char*, bool>> {
+ protected:
+  void SetUp() override {
+    null_fd_ = open("/dev/null", O_RDWR);
+    previous_ = set_curterm(nullptr);
+    int error = 0;
+    // 0 is success (curses.h, which would name it, also defines a timeout macro).
+    if (setupterm(GetParam().first, null_fd_, &error) != 0) GTEST_SKIP() << "no terminfo entry";
+    ours_ = cur_term;
+  }
+  void TearDown() override {
+    if (ours_ != nullptr) del_curterm(ours_);
+    set_curterm(previous_);
+    if (null_fd_ >= 0) close(null_fd_);
+  }
+
+ private:
+  int null_fd_ = -1;
+  TERMINAL* previous_ = nullptr;
+  TERMINAL* ours_ = nullptr;
+};
+
+TEST_P(TerminfoKeys, EveryKeyStringDecodesToItsKey) {
+  KeyDecoder with_terminfo;
+  add_terminfo_keys(with_terminfo);
+  int checked = 0;
+  for (const TerminfoCase& c : terminfo_expectations(GetParam().second)) {
+    const char* bytes = tigetstr(c.capability.c_str());
+    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) continue;
+    SCOPED_TRACE(c.capability);
+    with_terminfo.feed(std::string(bytes) + "x");
+    EXPECT_EQ(drain(with_terminfo), texts({c.key, chr('x')}));
+    // The built-in tables alone know every one but the Linux console's Esc Tab for Shift-Tab.
+    if (std::string_view(bytes) != "\x1b\t") {
+      EXPECT_EQ(decode(bytes), texts({c.key}));
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
+                         ::testing::Values(std::pair{"xterm-256color", true}, std::pair{"tmux-256color", true},
+                                           std::pair{"screen", false}, std::pair{"rxvt-unicode", false},
+                                           std::pair{"linux", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.first;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace newexp
