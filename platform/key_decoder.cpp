@@ -571,11 +571,12 @@ struct KeyDecoder::Impl {
     } else if (is_string_introducer(introducer)) {
       parse = parse_string(window);
     } else {
-      // Esc before a key is Alt with that key.
+      // Esc before a key is Alt with that key; before a character the PC set lacks, or a malformed
+      // one, an Alt key without a code.
       const Step key = decode_plain(s.substr(1), final);
       if (key.need_more) return key;
       if (std::holds_alternative<Key>(key.decoded)) return done(1 + key.length, with_alt(key.decoded));
-      return done(1, named(Named::Escape));  // before a dropped byte, Esc stands alone
+      return done(1 + key.length, named(Named::Unknown));
     }
     if (parse.status == Status::Incomplete && s.size() > kMaxSequence) parse.status = Status::Aborted;
     if (parse.status == Status::Complete) return done(parse.length, parse.decoded);

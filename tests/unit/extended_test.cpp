@@ -38,8 +38,9 @@ TEST(ExtendedValue, FromDoubleIsExact) {
   }
   std::mt19937_64 random(12345);
   for (int i = 0; i < 100000; ++i) {
-    Double d = std::bit_cast<Double>(random());
-    if (!std::isfinite(d)) continue;
+    const std::uint64_t bits = random();
+    if ((bits >> 52 & 0x7FF) == 0x7FF) continue;  // infinities and NaNs are no Extended
+    const Double d = std::bit_cast<Double>(bits);
     ASSERT_EQ(bits_of(Extended::from_double(d).to_double()), bits_of(d));
   }
 }

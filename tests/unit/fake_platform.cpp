@@ -19,6 +19,11 @@ void FakeKeys::type(std::string_view text) {
 
 std::optional<KeyPress> FakeKeys::next_key(bool wait) {
   if (keys_.empty()) {
+    if (wait && arrives_on_wait) {
+      const KeyPress key = *arrives_on_wait;
+      arrives_on_wait.reset();
+      return key;
+    }
     if (wait) throw OutOfKeys{};
     return std::nullopt;
   }

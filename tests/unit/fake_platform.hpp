@@ -61,6 +61,8 @@ class FakeKeys final : public KeySource {
   }
   void pause(int) override { ++pauses; }
 
+  // A key that comes only when the program waits with nothing typed ahead (once).
+  std::optional<KeyPress> arrives_on_wait;
   int discarded = 0;
   int idles = 0;
   int pauses = 0;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -343,6 +345,8 @@ TEST(KeyDecoder, Utf8InputBecomesThePcCharacterSet) {
   EXPECT_EQ(decode("\xe2\x82\xac" "a"), texts({chr('a')}));        // the euro sign is not in the set
   EXPECT_EQ(decode("\xf0\x9d\x84\x9e" "a"), texts({chr('a')}));    // nor is a four-byte character
   EXPECT_EQ(decode("\x1b\xc3\xa9"), texts({kUnrecognised}));       // Alt with a non-ASCII letter
+  EXPECT_EQ(decode("\x1b\xe2\x82\xac" "a"), texts({kUnrecognised, chr('a')}));  // Alt-euro
+  EXPECT_EQ(decode("\x1b\xc3" "a"), texts({kUnrecognised, chr('a')}));
   // Malformed bytes are dropped; the byte that shows the fault starts afresh.
   const std::vector<std::pair<const char*, std::string>> malformed = {
       {"lead without continuation", "\xc3" "a"},
@@ -387,6 +391,16 @@ TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
   decoder.feed("9~\x1b\t\x1b\x1b[99~\x1b[15;2~");
   EXPECT_EQ(drain(decoder), texts({ext(key::F1), ext(key::F1 + 1), ext(key::ShiftTab), ext(key::AltF1 + 1),
                                    ext(key::ShiftF1 + 4)}));
+
+  // A longer added sequence is waited for where the built-in tables would already have a key.
+  decoder.add_sequence("\x1b-5", ext(key::F1 + 4));
+  decoder.feed("\x1b-");
+  EXPECT_TRUE(decoder.has_partial());
+  decoder.feed("5");
+  EXPECT_EQ(drain(decoder), texts({ext(key::F1 + 4)}));
+  decoder.feed("\x1b-");
+  decoder.timeout();
+  EXPECT_EQ(drain(decoder), texts({ext(key::AltMinus)}));
 }
 
 // ---- The terminals' own key lists ----
@@ -427,29 +441,35 @@ std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
   return cases;
 }
 
-class TerminfoKeys : public ::testing::TestWithParam<std::pair<const char*, bool>> {
- protected:
-  void SetUp() override {
-    null_fd_ = open("/dev/null", O_RDWR);
-    previous_ = set_curterm(nullptr);
+// The terminfo entry of one terminal made current for a test; the previous one is put back after.
+class ScopedTerminfo {
+ public:
+  explicit ScopedTerminfo(const char* term) : null_fd_(open("/dev/null", O_RDWR)), previous_(set_curterm(nullptr)) {
     int error = 0;
     // 0 is success (curses.h, which would name it, also defines a timeout macro).
-    if (setupterm(GetParam().first, null_fd_, &error) != 0) GTEST_SKIP() << "no terminfo entry";
-    ours_ = cur_term;
+    if (setupterm(term, null_fd_, &error) == 0) ours_ = cur_term;
   }
-  void TearDown() override {
+  ~ScopedTerminfo() {
     if (ours_ != nullptr) del_curterm(ours_);
     set_curterm(previous_);
     if (null_fd_ >= 0) close(null_fd_);
   }
+  ScopedTerminfo(const ScopedTerminfo&) = delete;
+  ScopedTerminfo& operator=(const ScopedTerminfo&) = delete;
+
+  bool loaded() const { return ours_ != nullptr; }
 
  private:
-  int null_fd_ = -1;
-  TERMINAL* previous_ = nullptr;
+  int null_fd_;
+  TERMINAL* previous_;
   TERMINAL* ours_ = nullptr;
 };
 
+class TerminfoKeys : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
+
 TEST_P(TerminfoKeys, EveryKeyStringDecodesToItsKey) {
+  const ScopedTerminfo terminfo(GetParam().first);
+  if (!terminfo.loaded()) GTEST_SKIP() << "no terminfo entry for " << GetParam().first;
   KeyDecoder with_terminfo;
   add_terminfo_keys(with_terminfo);
   int checked = 0;
@@ -477,6 +497,46 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
                            std::erase(name, '-');
                            return name;
                          });
+
+TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
+  const std::string dir = ::testing::TempDir() + "newexp_terminfo";
+  const std::string source = dir + "/entry.src";
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  {
+    FILE* f = std::fopen(source.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("newexp-conflict|conflicting key strings,\n"
+               "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
+               "\tkf13=\\E[23;2~, kf14=\\E[26~, kf25=\\E[98;5~,\n",
+               f);
+    std::fclose(f);
+  }
+  if (std::system(("tic -o " + dir + " " + source + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no tic";
+  const char* saved = std::getenv("TERMINFO");
+  const std::string previous = saved != nullptr ? saved : "";
+  setenv("TERMINFO", dir.c_str(), 1);
+  {
+    const ScopedTerminfo terminfo("newexp-conflict");
+    ASSERT_TRUE(terminfo.loaded());
+    KeyDecoder decoder;
+    add_terminfo_keys(decoder);
+    decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[26~\x1b[98;5~");
+    EXPECT_EQ(drain(decoder), texts({
+                                  ext(key::PgUp),            // built-in PgUp, not terminfo's Home
+                                  ext(key::End),             // unknown to the built-in tables
+                                  chr(8),                    // a single byte is never taken
+                                  ext(key::ShiftTab),        //
+                                  ext(key::ShiftF11),        // built-in Shift-F11, not Shift-F1
+                                  ext(key::ShiftF1 + 3),     // built-in Shift-F4: not xterm's numbering
+                                  ext(key::CtrlF1),          // xterm's numbering: kf25 is Ctrl-F1
+                              }));
+  }
+  if (saved != nullptr) {
+    setenv("TERMINFO", previous.c_str(), 1);
+  } else {
+    unsetenv("TERMINFO");
+  }
+}
 
 }  // namespace
 }  // namespace newexp
