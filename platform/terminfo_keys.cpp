@@ -63,9 +63,8 @@ bool built_in_key(std::string_view bytes) {
 }
 
 void add_key(KeyDecoder& decoder, std::string_view bytes, KeyPress key) {
-  // Only escape sequences: a single byte (kbs, or kdch1 as DEL on some terminals) would take a
-  // character away.
-  if (bytes.size() < 2 || bytes[0] != '\x1b' || built_in_key(bytes)) return;
+  // Only escape sequences: a key string such as kdch1 as DEL would take a character away.
+  if (bytes.empty() || bytes[0] != '\x1b' || built_in_key(bytes)) return;
   decoder.add_sequence(bytes, key);
 }
 

@@ -56,6 +56,46 @@ class WholeSession(unittest.TestCase):
         self.assertEqual(status, 0)
 
 
+class LineEnds(unittest.TestCase):
+    def test_lf_crlf_and_cr_files_give_the_same_transcript(self):
+        lf, _, _ = run_piped(b"\n1\n1\n2\n5\nn\n")
+        crlf, _, _ = run_piped(b"\r\n1\r\n1\r\n2\r\n5\r\nn\r\n")
+        cr, _, _ = run_piped(b"\r1\r1\r2\r5\rn\r")
+        self.assertEqual(lf, crlf)
+        self.assertEqual(lf, cr)
+
+    def test_a_blank_line_is_an_empty_entry(self):
+        out, _, _ = run_piped(b"\n\n\r\n1\n1\n2\n2\nn\n")
+        self.assertIn(b"Enter Class: \r\nEnter Class: \r\nEnter Class: 1\r\n", out)
+
+
+class NumberEntries(unittest.TestCase):
+    def test_number_forms_are_accepted(self):
+        for typed in [b"1 5", b"&HF", b"1.5e1", b"15!", b"&O17", b"+15", b" 15 "]:
+            with self.subTest(typed=typed):
+                out, _, _ = run_piped(b"\n" + typed + b"\n1\n50\n50\nn\n")
+                # Mystic (250) with Human (0): 2500 x 270145.55 (held a little below) at level 50.
+                self.assertIn(b"  50       675363874 \r\n", out)
+
+    def test_overflow_and_type_mismatch_ask_again(self):
+        out, _, status = run_piped(b"\n1e39\n5.5%\n5x\n1\n1\n2\n2\nn\n")
+        self.assertIn(b"Enter Class: 1e39\r\n\r\nOverflow\r\nRedo from start\r\n"
+                      b"Enter Class: 5.5%\r\n\r\nType mismatch\r\nRedo from start\r\n"
+                      b"Enter Class: 5x\r\n\r\nRedo from start\r\nEnter Class: 1\r\n", out)
+        self.assertEqual(status, 0)
+
+
+class BreakFromInput(unittest.TestCase):
+    def test_byte_3_in_an_entry_writes_break_and_ends(self):
+        out, _, status = run_piped(b"\n12\x03\n1\n")
+        self.assertTrue(out.endswith(b"\r\nEnter Class: *Break*"), out[-40:])
+        self.assertEqual(status, 0)
+
+    def test_byte_3_at_the_key_wait_is_an_ordinary_key(self):
+        out, _, _ = run_piped(b"\x031\n1\n2\n2\nn\n")
+        self.assertIn(b"Enter Class: 1\r\n", out)
+
+
 class EndsOfInput(unittest.TestCase):
     def test_empty_input_ends_the_key_wait_quietly(self):
         out, err, status = run_piped(b"")

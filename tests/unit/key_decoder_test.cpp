@@ -507,7 +507,7 @@ TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
     ASSERT_NE(f, nullptr);
     std::fputs("newexp-conflict|conflicting key strings,\n"
                "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
-               "\tkf13=\\E[23;2~, kf14=\\E[26~, kf25=\\E[98;5~,\n",
+               "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n",
                f);
     std::fclose(f);
   }
@@ -520,14 +520,14 @@ TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
     ASSERT_TRUE(terminfo.loaded());
     KeyDecoder decoder;
     add_terminfo_keys(decoder);
-    decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[26~\x1b[98;5~");
+    decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[97~\x1b[98;5~");
     EXPECT_EQ(drain(decoder), texts({
                                   ext(key::PgUp),            // built-in PgUp, not terminfo's Home
                                   ext(key::End),             // unknown to the built-in tables
                                   chr(8),                    // a single byte is never taken
                                   ext(key::ShiftTab),        //
                                   ext(key::ShiftF11),        // built-in Shift-F11, not Shift-F1
-                                  ext(key::ShiftF1 + 3),     // built-in Shift-F4: not xterm's numbering
+                                  kUnrecognised,             // kf14 without ";2": not xterm's numbering
                                   ext(key::CtrlF1),          // xterm's numbering: kf25 is Ctrl-F1
                               }));
   }
