@@ -144,14 +144,22 @@ KeyPress resolve(const Key& key) {
 // The decoded key whose press is `press`: how a sequence from the terminal's own key list joins the
 // built-in keys, so that an Esc before it adds Alt like before any other key.
 Key key_for(KeyPress press) {
+  switch (press.kind) {
+    case KeyPress::Kind::Character: return character(press.code);
+    case KeyPress::Kind::Break: return named(Named::Break);
+    case KeyPress::Kind::Unrecognised: return named(Named::Unknown);
+    case KeyPress::Kind::Extended: break;
+  }
   constexpr std::array<std::uint8_t, 4> kEachModifier = {0, kShift, kCtrl, kAlt};
   for (const std::uint8_t modifiers : kEachModifier) {
     for (std::size_t n = 0; n < kNamedKeys; ++n) {
       const Key key = named(static_cast<Named>(n), modifiers);
       if (resolve(key) == press) return key;
     }
-    for (int c = 1; c < 256; ++c) {
-      const Key key = character(static_cast<std::uint8_t>(c), modifiers);
+  }
+  for (const AltRow& row : kAltRows) {  // Alt with a letter, a digit, minus or equals
+    for (const char c : row.keys) {
+      const Key key = character(static_cast<std::uint8_t>(c), kAlt);
       if (resolve(key) == press) return key;
     }
   }
