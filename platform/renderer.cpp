@@ -23,7 +23,10 @@ std::string cursor_back(int n) {
 
 Renderer::Renderer(TerminalCaps caps) : caps_(std::move(caps)) {}
 
-void Renderer::invalidate() { valid_ = false; }
+void Renderer::invalidate() {
+  valid_ = false;
+  cursor_ = TerminalCursor{};
+}
 
 void Renderer::setup(const Screen& screen, std::string& out) {
   width_ = screen.width();
@@ -161,9 +164,9 @@ void Renderer::place_cursor(Screen& screen, std::string& out) {
   const Cursor& want = screen.cursor;
   if (!want.visible) return;
   move_to(want.row, want.col, height_, out);
-  if (!cursor_.visible) {
+  if (cursor_.visibility != TerminalCursor::Visibility::Shown) {
     out += caps_.cursor_show;
-    cursor_.visible = true;
+    cursor_.visibility = TerminalCursor::Visibility::Shown;
     if (caps_.linux_console) cursor_.shape.reset();  // showing it there resets its shape
   }
   if (cursor_.shape != want.shape) {
@@ -174,9 +177,9 @@ void Renderer::place_cursor(Screen& screen, std::string& out) {
 }
 
 void Renderer::render(Screen& screen, std::string& out) {
-  if (!screen.cursor.visible && cursor_.visible) {
+  if (!screen.cursor.visible && cursor_.visibility != TerminalCursor::Visibility::Hidden) {
     out += caps_.cursor_hide;
-    cursor_.visible = false;
+    cursor_.visibility = TerminalCursor::Visibility::Hidden;
   }
   if (!valid_ || screen.width() != width_ || screen.height() != height_) {
     setup(screen, out);

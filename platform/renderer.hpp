@@ -35,7 +35,7 @@ class Renderer {
   struct TerminalCursor {
     int row = 0;  // 0: unknown
     int col = 0;  // 0: unknown (also after a glyph in the last column, the pending wrap)
-    bool visible = true;
+    enum class Visibility { Unknown, Shown, Hidden } visibility = Visibility::Unknown;
     std::optional<CursorShape> shape;  // nothing: the terminal's own
   };
 

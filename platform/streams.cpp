@@ -48,7 +48,9 @@ bool StdinSource::fill() {
     const ssize_t n = read(STDIN_FILENO, buffer_.data(), kChunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) {
+      // Not an end of input but a failure (a directory, a device error): said so, and a failure status.
       std::fprintf(stderr, "newexp: cannot read standard input: %s\n", std::strerror(errno));
+      throw ProgramEnd{1};
     }
     buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     next_ = 0;

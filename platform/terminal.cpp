@@ -72,7 +72,9 @@ Terminal::Terminal(int output_fd, int input_fd, bool owns_output, bool owns_inpu
       owns_input_(owns_input),
       saved_mode_(saved),
       caps_utf8_(caps.utf8),
-      renderer_(std::move(caps)) {}
+      renderer_(std::move(caps)) {
+  size_ = size();
+}
 
 Terminal::~Terminal() {
   restore(1, 1);
@@ -119,9 +121,34 @@ void Terminal::write_all(std::string_view bytes) {
 }
 
 void Terminal::present(Screen& screen) {
+  const TerminalSize now = size_;
+  if (now.rows < screen.height() || now.cols < screen.width()) {
+    show_size_request(screen, now);
+    return;
+  }
+  if (size_request_shown_) {
+    size_request_shown_ = false;
+    renderer_.invalidate();
+  }
   out_.clear();
   renderer_.render(screen, out_);
   write_all(out_);
+}
+
+// The screen does not fit: one line asks for a larger terminal, and the model is drawn again in full
+// once it fits (the resize signal brings the program here).
+void Terminal::show_size_request(Screen& screen, TerminalSize now) {
+  screen.events.clear();
+  screen.pending_bells = 0;
+  if (size_request_shown_ && now.rows == request_size_.rows && now.cols == request_size_.cols) return;
+  std::string request = "Please enlarge the terminal to " + std::to_string(screen.width()) + "x" +
+                        std::to_string(screen.height()) + " (it is " + std::to_string(now.cols) + "x" +
+                        std::to_string(now.rows) + ")";
+  if (static_cast<int>(request.size()) > now.cols) request.resize(static_cast<std::size_t>(now.cols));
+  write_all("\x1b[r\x1b[0m\x1b[H\x1b[2J" + request + renderer_.caps().cursor_hide);
+  size_request_shown_ = true;
+  request_size_ = now;
+  renderer_.invalidate();
 }
 
 void Terminal::send_queries() {
@@ -135,6 +162,7 @@ void Terminal::set_reported_cursor_style(int style) {
 }
 
 void Terminal::redraw(Screen& screen) {
+  size_ = size();
   renderer_.invalidate();
   present(screen);
 }

@@ -56,6 +56,7 @@ class Terminal final : public Display {
   void enter_program_mode();
   void write_all(std::string_view bytes);
   void arm_emergency_restore();
+  void show_size_request(Screen& screen, TerminalSize now);
 
   int output_fd_;
   int input_fd_;
@@ -67,6 +68,9 @@ class Terminal final : public Display {
   int reported_cursor_style_ = -1;
   bool restored_ = false;
   bool broken_ = false;  // writes failed: the terminal is gone
+  TerminalSize size_;  // as last asked: at start and after each resize
+  bool size_request_shown_ = false;
+  TerminalSize request_size_;
   std::string out_;
 };
 

@@ -43,12 +43,28 @@ class Tmux:
         d = shlex.quote(self.dir)
         exports = "".join(f"export {k}={shlex.quote(v)}; " for k, v in (env or {}).items())
         script = (f"{exports}stty -g > {d}/before; {command}; echo $? > {d}/status.tmp; "
-                  f"stty -g > {d}/after; mv {d}/status.tmp {d}/status; sleep 600")
+                  f"stty -g > {d}/after; mv {d}/status.tmp {d}/status; printf END; sleep 600")
         self.tmux("new-session", "-d", "-x", str(self.width), "-y", str(self.height),
                   "-e", f"TERM={self.term}", "sh", "-c", script)
         self.tmux("set-option", "-g", "status", "off")
+        self.tmux("set-option", "-g", "window-size", "manual")
         self.wait_for(lambda rows: any(r.strip() for r in rows), what="the program's first output")
         return self
+
+    def attributes_after_exit(self):
+        """The escape sequences tmux reports around the shell's "END" written after the program ended:
+        none when the attributes were reset."""
+        out = self.tmux("capture-pane", "-p", "-e").stdout
+        line = next((l for l in out.split("\n") if "END" in l), "")
+        return line[: line.index("END") + 3] if "END" in line else None
+
+    def scroll_region(self):
+        out = self.tmux("display-message", "-p", "#{scroll_region_upper} #{scroll_region_lower}").stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1
+
+    def resize(self, width, height):
+        self.tmux("resize-window", "-x", str(width), "-y", str(height))
+        self.width, self.height = width, height
 
     def pid(self):
         out = self.tmux("list-panes", "-F", "#{pane_pid}").stdout.strip()

@@ -1,0 +1,153 @@
+"""Every way out leaves the terminal exactly as it was found (tmux, 80x25)."""
+
+import os
+import shlex
+import signal
+import tempfile
+import time
+import unittest
+
+from harness import NEWEXP, Tmux
+
+
+class WaysOut(unittest.TestCase):
+    def start(self, command=None):
+        t = Tmux()
+        self.addCleanup(t.close)
+        t.start(command)
+        return t
+
+    def at_class_prompt(self):
+        t = self.start()
+        t.wait_for_text(23, "Press any key to continue")
+        t.text(" ")
+        t.wait_for_text(17, "Enter Class:")
+        return t
+
+    def assert_restored(self, t, status):
+        self.assertEqual(t.exit_status(), status)
+        before, after = t.modes()
+        self.assertEqual(before, after, "stty -g")
+        t.wait_for(lambda rows: any("END" in r for r in rows), what="the shell after the program")
+        self.assertTrue(t.cursor()[2], "cursor visible")
+        self.assertEqual(t.scroll_region(), (1, 25))
+        self.assertEqual(t.attributes_after_exit().replace("\x1b[39m", "").replace("\x1b[49m", "")
+                         .replace("\x1b[0m", "").strip(), "END", "attributes reset")
+
+    def test_answer_n(self):
+        t = self.at_class_prompt()
+        for line in ["1", "1", "2", "3", "n"]:
+            t.text(line)
+            t.keys("Enter")
+        self.assert_restored(t, 0)
+
+    def test_break(self):
+        t = self.at_class_prompt()
+        t.keys("C-c")
+        t.wait_for_text(18, "Hit any key to return to system")
+        time.sleep(0.4)
+        t.text("x")
+        self.assert_restored(t, 0)
+
+    def test_end_of_input_at_the_key_wait(self):
+        t = self.start(f"{shlex.quote(NEWEXP)} < /dev/null")
+        self.assert_restored(t, 0)
+
+    def test_input_past_end_of_file(self):
+        with tempfile.NamedTemporaryFile("wb", suffix=".in", delete=False) as f:
+            f.write(b"\n1\n")
+        self.addCleanup(os.unlink, f.name)
+        t = self.start(f"{shlex.quote(NEWEXP)} < {shlex.quote(f.name)}")
+        self.assert_restored(t, 1)
+        self.assertIn("Input past end of file", "\n".join(t.rows()))
+
+    def test_terminating_signals(self):
+        for sig in [signal.SIGTERM, signal.SIGHUP, signal.SIGSEGV, signal.SIGABRT]:
+            with self.subTest(signal=sig.name):
+                t = self.at_class_prompt()
+                t.text("12")
+                t.wait_for_text(17, "Enter Class: 12")
+                os.kill(t.pid(), sig)
+                self.assert_restored(t, 128 + sig)
+
+    def test_sigint_at_each_state(self):
+        t = self.start()
+        t.wait_for_text(23, "Press any key to continue")
+        pid = t.pid()
+        os.kill(pid, signal.SIGINT)  # the key wait: discarded
+        time.sleep(0.3)
+        t.text(" ")
+        t.wait_for_text(17, "Enter Class:")
+        t.text("1")
+        t.keys("Enter")
+        t.wait_for_text(13, "Enter Race:")
+        os.kill(pid, signal.SIGINT)  # an entry: break
+        t.wait_for_text(14, "Hit any key to return to system")
+        self.assertEqual(t.rows()[12], "Enter Race: *Break*")
+        time.sleep(0.4)
+        os.kill(pid, signal.SIGINT)  # the wait for a key: a key like any other
+        self.assert_restored(t, 0)
+
+    def test_stop_and_continue_restores_and_takes_the_terminal_again(self):
+        t = self.at_class_prompt()
+        t.text("4")
+        t.wait_for_text(17, "Enter Class: 4")
+        pid = t.pid()
+        os.kill(pid, signal.SIGTSTP)
+        time.sleep(0.3)
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(0.3)
+        t.text("2")
+        t.wait_for_text(17, "Enter Class: 42")
+        t.keys("C-u")
+        t.text("1")
+        t.keys("Enter")
+        t.wait_for_text(13, "Enter Race:")
+
+
+class OddTerminals(unittest.TestCase):
+    def test_a_small_terminal_is_asked_to_grow_and_then_redrawn(self):
+        t = Tmux(width=70, height=20)
+        self.addCleanup(t.close)
+        t.start()
+        rows = t.wait_for(lambda rows: rows[0].startswith("Please enlarge"), what="the request")
+        self.assertEqual(rows[0], "Please enlarge the terminal to 80x25 (it is 70x20)")
+        t.resize(80, 25)
+        t.wait_for_text(23, "Press any key to continue")
+        self.assertEqual(t.rows()[0], " " * 29 + "Tarvonel Exp Charts")
+
+    def test_a_large_terminal_shows_the_screen_at_the_top_left(self):
+        t = Tmux(width=100, height=30)
+        self.addCleanup(t.close)
+        t.start()
+        rows = t.wait_for_text(23, "Press any key to continue")
+        self.assertEqual(rows[0], " " * 29 + "Tarvonel Exp Charts")
+        t.text(" ")
+        t.text("1")
+        t.keys("Enter")
+        t.text("1")
+        t.keys("Enter")
+        t.text("2")
+        t.keys("Enter")
+        t.text("50")
+        t.keys("Enter")
+        rows = t.wait_for_text(24, "Another Chart? [Y/N]")
+        self.assertEqual(rows[24:], [""] * 6, "rows 25 and below stay blank")
+
+    def test_unset_and_unknown_term(self):
+        for command in [f"env -u TERM {shlex.quote(NEWEXP)}", f"env TERM=no-such-terminal {shlex.quote(NEWEXP)}"]:
+            with self.subTest(command=command):
+                t = Tmux()
+                self.addCleanup(t.close)
+                t.start(command)
+                t.wait_for_text(23, "Press any key to continue")
+                t.keys("F1")
+                t.wait_for_text(17, "Enter Class:")
+                t.text("7")
+                t.keys("Left", "Home", "IC")
+                t.text("1")
+                t.wait_for_text(17, "Enter Class: 17")
+
+
+if __name__ == "__main__":
+    unittest.main()
