@@ -83,6 +83,9 @@ constexpr std::array<ModifiedKey, kNamedKeys> kModified = {{
     {KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break()},
     {kNone, kNone, kNone, kNone},  // Unknown
 }};
+constexpr const ModifiedKey& row_of(Named name) { return kModified[static_cast<std::size_t>(name)]; }
+static_assert(row_of(Named::Begin).plain == kNone && row_of(Named::F12).alt == ext(key::AltF12));
+static_assert(row_of(Named::Tab).shift == ext(key::ShiftTab) && row_of(Named::Break).plain == KeyPress::ctrl_break());
 
 // The keyboard rows whose Alt combinations have key codes, each with the code of its first key.
 struct AltRow {
@@ -134,7 +137,7 @@ KeyPress resolve(const Key& key) {
     if (key.modifiers & kCtrl) return ctrl_character(key.character);
     return chr(key.modifiers & kShift ? upper(key.character) : key.character);
   }
-  const ModifiedKey& row = kModified[static_cast<std::size_t>(key.name)];
+  const ModifiedKey& row = row_of(key.name);
   if (key.modifiers & kAlt) return row.alt;
   if (key.modifiers & kCtrl) return row.ctrl;
   if (key.modifiers & kShift) return row.shift;
@@ -192,12 +195,11 @@ constexpr std::array<FinalKey, 34> kSs3Finals = {{
     {'P', named(Named::F1)}, {'Q', named(Named::F2)}, {'R', named(Named::F3)}, {'S', named(Named::F4)},
     {'a', named(Named::Up, kCtrl)}, {'b', named(Named::Down, kCtrl)},
     {'c', named(Named::Right, kCtrl)}, {'d', named(Named::Left, kCtrl)},
-    {'M', named(Named::Enter)}, {'X', character('=')}, {'j', character('*')}, {'k', character('+')},
+    {'M', named(Named::Enter)}, {'I', named(Named::Tab)}, {'X', character('=')}, {'j', character('*')}, {'k', character('+')},
     {'l', character(',')}, {'m', character('-')}, {'n', character('.')}, {'o', character('/')},
     {'p', character('0')}, {'q', character('1')}, {'r', character('2')}, {'s', character('3')},
     {'t', character('4')}, {'u', character('5')}, {'v', character('6')}, {'w', character('7')},
     {'x', character('8')}, {'y', character('9')},
-    {'I', named(Named::Tab)},
 }};
 
 struct NumberKey {
@@ -329,17 +331,13 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
-Decoded csi_number_key(const std::vector<int>& p, char final) {
-  std::uint8_t suffix = 0;
-  for (const SuffixModifiers& s : kNumberSuffixes) {
-    if (s.final == final) suffix = s.modifiers;
-  }
+Decoded csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers) {
   if (p.size() == 3 && p[0] == 27) return numbered_key(p[2], p[1]);  // modifyOtherKeys
   if (p.empty() || p.size() > 2) return named(Named::Unknown);
   const Key* k = find(kCsiNumbers, p[0]);
   if (k == nullptr) return named(Named::Unknown);
   Key key = *k;
-  key.modifiers |= suffix | modifiers_of(p.size() > 1 ? p[1] : -1);
+  key.modifiers |= suffix_modifiers | modifiers_of(p.size() > 1 ? p[1] : -1);
   return key;
 }
 
@@ -348,9 +346,9 @@ Decoded csi_letter_key(const std::vector<int>& p, char final) {
   const bool key_form = p.empty() || (p.size() == 1 && p[0] == 1) ||
                         (p.size() == 2 && (p[0] == 1 || p[0] == -1));
   // Terminal reports that share these finals: focus in and out, and the cursor position, which
-  // takes CSI 1;m R with m up to 8 for a modified F3 (this program never asks for the position).
+  // gives way to a modified F3 for CSI 1;m R with m 2 to 8 (this program never asks for the position).
   if (final == 'I' || final == 'O') return std::monostate{};
-  if (final == 'R' && (!key_form || (p.size() == 2 && p[1] > 8))) return std::monostate{};
+  if (final == 'R' && (!key_form || (p.size() == 2 && (p[1] < 2 || p[1] > 8)))) return std::monostate{};
   if (!key_form) return named(Named::Unknown);
   const Key* k = find(kCsiLetters, final);
   if (k == nullptr) return named(Named::Unknown);
@@ -368,7 +366,7 @@ Decoded interpret_csi(std::string_view params, bool plain, char final) {
   if (!plain) return named(Named::Unknown);
   const std::vector<int> p = numbers(params);
   for (const SuffixModifiers& s : kNumberSuffixes) {
-    if (s.final == final) return csi_number_key(p, final);
+    if (s.final == final) return csi_number_key(p, s.modifiers);
   }
   if (final == 'u') {
     if (p.empty()) return named(Named::Unknown);

@@ -36,7 +36,7 @@ std::string text(const DecodedEvent& event) {
     case Kind::Character: return "char " + std::to_string(key.code);
     case Kind::Extended: return "ext " + std::to_string(key.code);
     case Kind::Break: return "Ctrl-Break";
-    case Kind::Unrecognised: return key.code == 0 ? "unrecognised" : "unrecognised?" + std::to_string(key.code);
+    case Kind::Unrecognised: return key.code == 0 ? "unrecognised" : "unrecognised " + std::to_string(key.code);
   }
   return "?";
 }
@@ -327,6 +327,7 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
       {"APC", "\x1b_Gi=1;OK\x1b\\"},
       {"cursor position", "\x1b[12;40R"},
       {"cursor position, row 1", "\x1b[1;40R"},
+      {"cursor position, home", "\x1b[1;1R"},
       {"focus in", "\x1b[I"},
       {"focus out", "\x1b[O"},
       {"SGR mouse", "\x1b[<0;10;5M"},

@@ -1,0 +1,53 @@
+"""The installed tree, its manual page, and the README's redirected-mode example."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import NEWEXP
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD = os.path.dirname(NEWEXP)
+
+
+class Install(unittest.TestCase):
+    def test_installs_the_program_and_its_manual_page(self):
+        prefix = tempfile.mkdtemp(prefix="newexp-install-")
+        self.addCleanup(shutil.rmtree, prefix)
+        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+        program = os.path.join(prefix, "bin", "newexp")
+        page = os.path.join(prefix, "share", "man", "man1", "newexp.1")
+        self.assertTrue(os.access(program, os.X_OK))
+        self.assertTrue(os.path.isfile(page))
+
+        out = subprocess.run([program], input=b"", capture_output=True)
+        self.assertEqual(out.returncode, 0)
+
+        rendered = subprocess.run(["man", "-l", page], capture_output=True, text=True,
+                                  env=dict(os.environ, MANWIDTH="80", MANPAGER="cat", PAGER="cat"))
+        self.assertEqual(rendered.returncode, 0, rendered.stderr)
+        self.assertEqual(rendered.stderr, "")
+        self.assertIn("Ctrl-Break", rendered.stdout.replace("\u2010", "-"))
+        lint = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
+        self.assertEqual((lint.returncode, lint.stderr), (0, ""))
+
+
+class ReadmeExample(unittest.TestCase):
+    def test_the_redirected_example_gives_the_chart(self):
+        with open(os.path.join(ROOT, "README.md")) as f:
+            readme = f.read()
+        example = re.search(r"^printf '([^']*)' \| build/newexp > chart\.txt$", readme, re.M)
+        self.assertIsNotNone(example, "the README's redirected example")
+        data = example.group(1).encode().decode("unicode_escape").encode()
+        out = subprocess.run([NEWEXP], input=data, capture_output=True, check=True).stdout.decode()
+        rows = re.findall(r"^ +(\d+) +(\d+) \r$", out, re.M)
+        self.assertEqual(rows[0], ("2", "1000"))
+        self.assertEqual(rows[-1], ("50", "270145549"))
+        self.assertEqual(len(rows), 49)
+
+
+if __name__ == "__main__":
+    unittest.main()
