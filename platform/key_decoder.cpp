@@ -304,7 +304,7 @@ Key numbered_key(int number, int modifier_parameter) {
 
 // ---- Sequence grammar ----
 
-using Decoded = std::variant<std::monostate, Key, CursorStyleReply, DeviceAttributesReply>;
+using Decoded = std::variant<std::monostate, Key, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply>;
 
 enum class Status { Complete, Incomplete, Aborted };
 
@@ -361,6 +361,10 @@ Decoded interpret_csi(std::string_view params, bool plain, char final) {
   // A private marker (< = > ?) only comes in replies; the primary device attributes are one of ours.
   if (!params.empty() && params[0] >= '<' && params[0] <= '?') {
     if (params[0] == '?' && final == 'c' && plain) return DeviceAttributesReply{};
+    if (params[0] == '?' && final == 'u' && plain) {
+      const std::vector<int> flags = numbers(params.substr(1));
+      return KeyboardProtocolReply{flags.empty() ? 0 : flags[0]};
+    }
     return std::monostate{};
   }
   if (!plain) return named(Named::Unknown);
@@ -524,7 +528,10 @@ Step decode_utf8(std::string_view s, bool final) {
     low = 0x80;
     high = 0xBF;
   }
-  if (const auto byte = cp437_from_code_point(code_point)) return done(length, character(*byte));
+  // The glyphs of the control codes are dropped: typed or pasted, they would act as keys (the note
+  // glyph would be Enter).
+  const auto byte = cp437_from_code_point(code_point);
+  if (byte && *byte >= 32) return done(length, character(*byte));
   return done(length, std::monostate{});
 }
 
@@ -607,6 +614,8 @@ struct KeyDecoder::Impl {
       ready.emplace_back(*style);
     } else if (const auto* attributes = std::get_if<DeviceAttributesReply>(&decoded)) {
       ready.emplace_back(*attributes);
+    } else if (const auto* protocol = std::get_if<KeyboardProtocolReply>(&decoded)) {
+      ready.emplace_back(*protocol);
     }
   }
 

@@ -19,8 +19,13 @@ struct CursorStyleReply {
 };
 // The terminal's answer to the primary device-attributes request.
 struct DeviceAttributesReply {};
+// The terminal's answer to the keyboard-protocol query (CSI ? u): it can report keys such as
+// Ctrl+Pause in the CSI u form.
+struct KeyboardProtocolReply {
+  int flags = 0;
+};
 
-using DecodedEvent = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply>;
+using DecodedEvent = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply>;
 
 class KeyDecoder {
  public:

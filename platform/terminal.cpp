@@ -14,7 +14,11 @@ namespace newexp {
 namespace {
 
 constexpr std::string_view kCursorStyleRequest = "\x1bP$q q\x1b\\";
+constexpr std::string_view kKeyboardProtocolRequest = "\x1b[?u";
 constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
+// Disambiguated keys in the CSI u form (pushed on the terminal's own stack, popped at the end).
+constexpr std::string_view kKeyboardProtocolPush = "\x1b[>1u";
+constexpr std::string_view kKeyboardProtocolPop = "\x1b[<u";
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -95,11 +99,13 @@ void Terminal::enter_program_mode() {
   mode.c_cc[VMIN] = 0;
   mode.c_cc[VTIME] = 0;
   tcsetattr(output_fd_, TCSADRAIN, &mode);
+  if (keyboard_protocol_on_) write_all(kKeyboardProtocolPush);  // again, after a stop
   arm_emergency_restore();
 }
 
 void Terminal::arm_emergency_restore() {
-  set_emergency_restore(output_fd_, saved_mode_, renderer_.emergency_finish(reported_cursor_style_));
+  set_emergency_restore(output_fd_, saved_mode_,
+                        keyboard_protocol_off() + renderer_.emergency_finish(reported_cursor_style_));
 }
 
 TerminalSize Terminal::size() const {
@@ -153,7 +159,19 @@ void Terminal::show_size_request(Screen& screen, TerminalSize now) {
 
 void Terminal::send_queries() {
   if (renderer_.caps().linux_console) return;  // no style to ask for: its own sequence resets it
-  write_all(std::string(kCursorStyleRequest) + std::string(kDeviceAttributesRequest));
+  write_all(std::string(kCursorStyleRequest) + std::string(kKeyboardProtocolRequest) +
+            std::string(kDeviceAttributesRequest));
+}
+
+void Terminal::enable_keyboard_protocol() {
+  if (keyboard_protocol_on_) return;
+  keyboard_protocol_on_ = true;
+  write_all(kKeyboardProtocolPush);
+  arm_emergency_restore();
+}
+
+std::string Terminal::keyboard_protocol_off() const {
+  return keyboard_protocol_on_ ? std::string(kKeyboardProtocolPop) : std::string();
 }
 
 void Terminal::set_reported_cursor_style(int style) {
@@ -176,7 +194,7 @@ void Terminal::restore(int row, int col) {
   if (restored_) return;
   restored_ = true;
   clear_emergency_restore();
-  write_all(renderer_.finish(row, col, reported_cursor_style_));
+  write_all(keyboard_protocol_off() + renderer_.finish(row, col, reported_cursor_style_));
   tcsetattr(output_fd_, TCSADRAIN, &saved_mode_);
 }
 

@@ -39,9 +39,11 @@ class Terminal final : public Display {
   bool linux_console() const { return renderer_.caps().linux_console; }
   TerminalSize size() const;
 
-  // Asks for the cursor style; the answer comes back through the keyboard.
+  // Asks for the cursor style and the keyboard protocol; the answers come back through the keyboard.
   void send_queries();
   void set_reported_cursor_style(int style);
+  // The terminal can report keys in the CSI u form: ask for it, so that Ctrl+Pause is Ctrl-Break.
+  void enable_keyboard_protocol();
 
   // After a resize or a continue: the whole screen is drawn again.
   void redraw(Screen& screen);
@@ -56,6 +58,7 @@ class Terminal final : public Display {
   void enter_program_mode();
   void write_all(std::string_view bytes);
   void arm_emergency_restore();
+  std::string keyboard_protocol_off() const;
   void show_size_request(Screen& screen, TerminalSize now);
 
   int output_fd_;
@@ -66,6 +69,7 @@ class Terminal final : public Display {
   bool caps_utf8_;
   Renderer renderer_;
   int reported_cursor_style_ = -1;
+  bool keyboard_protocol_on_ = false;
   bool restored_ = false;
   bool broken_ = false;  // writes failed: the terminal is gone
   TerminalSize size_;  // as last asked: at start and after each resize

@@ -37,6 +37,8 @@ void TtyKeyboard::decode() {
         reported_cursor_style_ = style->style;
         if (on_cursor_style) on_cursor_style(style->style);
       }
+    } else if (std::holds_alternative<KeyboardProtocolReply>(*event)) {
+      if (on_keyboard_protocol) on_keyboard_protocol();
     } else {
       replies_pending_ = false;  // the device attributes come last
     }

@@ -27,6 +27,8 @@ class TtyKeyboard final : public KeySource {
   void drain_replies(int timeout_ms);
   // Called with the style when the terminal answers the cursor style request.
   std::function<void(int)> on_cursor_style;
+  // Called when the terminal says it can report keys in the CSI u form.
+  std::function<void()> on_keyboard_protocol;
 
  private:
   // Reads what has come (waiting up to `timeout_ms`, -1 forever) and decodes it into the queue.

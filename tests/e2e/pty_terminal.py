@@ -22,7 +22,8 @@ ALLOWED_SEQUENCES = [
     rb"\x1b\[0;37;40m", rb"\x1b\[0m",
     rb"\x1b\[\?25[hl]", rb"\x1b\[\?12l",  # cursor shown / hidden (and xterm's blink reset)
     rb"\x1b\[\d q",            # cursor shape
-    rb"\x1bP\$q q\x1b\\", rb"\x1b\[c",  # the queries for the cursor style
+    rb"\x1bP\$q q\x1b\\", rb"\x1b\[\?u", rb"\x1b\[c",  # the queries: cursor style, keyboard protocol
+    rb"\x1b\[>1u", rb"\x1b\[<u",  # the keyboard protocol on and off
     rb"\x1b7", rb"\x1b8",
 ]
 ALLOWED = re.compile(b"|".join(ALLOWED_SEQUENCES))
@@ -54,7 +55,7 @@ def unexpected_controls(data: bytes):
 class PtyRun:
     """The program with its standard output (and, unless given, its input) on a pseudo-terminal."""
 
-    def __init__(self, stdin_data=None, term="xterm-256color", answer_style=None):
+    def __init__(self, stdin_data=None, term="xterm-256color", answer_style=None, answer_keyboard_protocol=False):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         env = dict(os.environ, TERM=term)
@@ -64,6 +65,7 @@ class PtyRun:
                                      start_new_session=True, pass_fds=())
         os.close(slave)
         self.answer_style = answer_style
+        self.answer_keyboard_protocol = answer_keyboard_protocol
         self.output = b""
         if stdin_data is not None:
             self.proc.stdin.write(stdin_data)
@@ -82,8 +84,14 @@ class PtyRun:
             if not chunk:
                 break
             self.output += chunk
-            if self.answer_style is not None and b"\x1bP$q q\x1b\\" in chunk:
-                os.write(self.master, b"\x1bP1$r%d q\x1b\\\x1b[?62;22c" % self.answer_style)
+            if b"\x1b[c" in chunk:
+                answer = b""
+                if self.answer_style is not None:
+                    answer += b"\x1bP1$r%d q\x1b\\" % self.answer_style
+                if self.answer_keyboard_protocol:
+                    answer += b"\x1b[?0u"
+                if answer:
+                    os.write(self.master, answer + b"\x1b[?62;22c")
         return self.output
 
     def type(self, data: bytes, settle=0.2):

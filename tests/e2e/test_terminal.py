@@ -54,8 +54,9 @@ class TerminalSession(unittest.TestCase):
         self.assertEqual(t.exit_status(), 0)
         before, after = t.modes()
         self.assertEqual(before, after, "the terminal mode is restored")
-        self.assertEqual(t.rows(), [""] * 25, "the screen is cleared at the end")
-        self.assertEqual(t.cursor(), (1, 1, True))
+        # The screen was cleared and the cursor left at row 1, column 1, where the shell goes on.
+        rows = t.wait_for(lambda rows: rows[0] == "END", what="the shell after the program")
+        self.assertEqual(rows, ["END"] + [""] * 24)
 
 
 if __name__ == "__main__":

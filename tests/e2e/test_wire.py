@@ -66,5 +66,29 @@ class CursorShape(unittest.TestCase):
         self.assertIn(b"\x1b[0 q", tail)
 
 
+class KeyboardProtocol(unittest.TestCase):
+    def test_ctrl_pause_is_ctrl_break_where_the_terminal_reports_it(self):
+        run = PtyRun(answer_keyboard_protocol=True)
+        run.pump(0.3)
+        self.assertIn(b"\x1b[>1u", run.output, "the CSI u key form is asked for")
+        run.type(b" ")
+        run.type(b"12")
+        run.type(b"\x1b[57362;5u", settle=0.5)  # Ctrl+Pause
+        self.assertRegex(run.output, rb"12(\x1b\[[?0-9;]*[a-zA-Z])*\*Break\*")
+        run.type(b"\x1b[107u")  # k, in the CSI u form
+        self.assertEqual(run.finish(), 0)
+        self.assertIn(b"\x1b[<u", run.output[run.output.rindex(b"Hit any key"):], "and put back at the end")
+
+    def test_terminals_that_do_not_answer_are_left_alone(self):
+        run = PtyRun()
+        run.pump(0.3)
+        run.type(b" ")
+        run.type(b"\x03", settle=0.5)
+        run.type(b"k")
+        run.finish()
+        self.assertNotIn(b"\x1b[>1u", run.output)
+        self.assertNotIn(b"\x1b[<u", run.output)
+
+
 if __name__ == "__main__":
     unittest.main()

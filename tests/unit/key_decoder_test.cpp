@@ -31,6 +31,9 @@ std::string text(const DecodedEvent& event) {
     return "cursor style " + std::to_string(style->style) + (style->valid ? "" : " (refused)");
   }
   if (std::holds_alternative<DeviceAttributesReply>(event)) return "device attributes";
+  if (const auto* protocol = std::get_if<KeyboardProtocolReply>(&event)) {
+    return "keyboard protocol " + std::to_string(protocol->flags);
+  }
   const KeyPress& key = std::get<KeyPress>(event);
   switch (key.kind) {
     case Kind::Character: return "char " + std::to_string(key.code);
@@ -314,6 +317,8 @@ TEST(KeyDecoder, QueryRepliesAreRecognised) {
   EXPECT_EQ(decode("\x1bP0$r4 q\x1b\\"), texts({CursorStyleReply{4, true}}));
   EXPECT_EQ(decode("\x1b[?62;22c"), texts({DeviceAttributesReply{}}));
   EXPECT_EQ(decode("\x1b[?1;2c"), texts({DeviceAttributesReply{}}));
+  EXPECT_EQ(decode("\x1b[?0u"), texts({KeyboardProtocolReply{0}}));
+  EXPECT_EQ(decode("\x1b[?1u"), texts({KeyboardProtocolReply{1}}));
 }
 
 TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
@@ -342,7 +347,9 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
 }
 
 TEST(KeyDecoder, Utf8InputBecomesThePcCharacterSet) {
-  EXPECT_EQ(decode("\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x98\xba"), texts({chr(130), chr(129), chr(176), chr(1)}));
+  EXPECT_EQ(decode("\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x8c\x82"), texts({chr(130), chr(129), chr(176), chr(127)}));
+  // The glyphs of control codes are dropped rather than acting as keys: a pasted note is not Enter.
+  EXPECT_EQ(decode("\xe2\x98\xba\xe2\x99\xaa" "a"), texts({chr('a')}));
   EXPECT_EQ(decode("\xe2\x82\xac" "a"), texts({chr('a')}));        // the euro sign is not in the set
   EXPECT_EQ(decode("\xf0\x9d\x84\x9e" "a"), texts({chr('a')}));    // nor is a four-byte character
   EXPECT_EQ(decode("\x1b\xc3\xa9"), texts({kUnrecognised}));       // Alt with a non-ASCII letter
