@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import NEWEXP
+from harness import NEWEXP, Tmux
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.path.dirname(NEWEXP)
@@ -47,6 +47,24 @@ class ReadmeExample(unittest.TestCase):
         self.assertEqual(rows[0], ("2", "1000"))
         self.assertEqual(rows[-1], ("50", "270145549"))
         self.assertEqual(len(rows), 49)
+
+    def test_the_screen_picture_is_what_the_program_shows(self):
+        with open(os.path.join(ROOT, "README.md")) as f:
+            readme = f.read()
+        picture = re.search(r"^```text\n(.*?)^```$", readme, re.M | re.S)
+        self.assertIsNotNone(picture, "the README's screen picture")
+        term = Tmux()
+        self.addCleanup(term.close)
+        t = term.start()
+        t.wait_for_text(23, "Press any key to continue")
+        t.text(" ")
+        for prompt, entry in (("Enter Class:", "14"), ("Enter Race:", "5"),
+                              ("Enter level to begin at:", "44"), ("Enter level to end at:", "50")):
+            t.wait_for(lambda rows: prompt in rows, what=f"the prompt {prompt!r}")
+            t.text(entry)
+            t.keys("Enter")
+        rows = t.wait_for(lambda rows: rows[23] == "Another Chart? [Y/N]", what="the question")
+        self.assertEqual(picture.group(1).rstrip("\n").split("\n"), rows[:24])
 
 
 if __name__ == "__main__":
