@@ -19,7 +19,7 @@ std::string terminfo_string(const char* name, const std::string& fallback) {
   return value;
 }
 
-// A padding spec such as $<5> is meant for real hardware terminals; nothing here needs it.
+// A padding mark such as $<5> is meant for real hardware terminals; nothing here needs it.
 std::string without_padding(std::string s) {
   for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<")) {
     const std::size_t close = s.find('>', at);
