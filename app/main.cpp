@@ -30,6 +30,7 @@ void announce_no87(Console& console) {
 }
 
 int run() {
+  const ClosedStreams closed = reserve_standard_streams();
   const bool stdin_is_tty = isatty(STDIN_FILENO) == 1;
   const bool stdout_is_tty = isatty(STDOUT_FILENO) == 1;
   install_signal_handlers();
@@ -56,8 +57,8 @@ int run() {
       keyboard->expect_replies();
     }
   }
-  StdoutSink stdout_sink;
-  StdinSource stdin_source(actions);
+  StdoutSink stdout_sink(closed.output);
+  StdinSource stdin_source(actions, closed.input);
 
   ConsoleSetup setup;
   if (terminal) {

@@ -1,5 +1,6 @@
 #include "platform/streams.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,7 +13,26 @@ namespace {
 
 constexpr std::size_t kChunk = 65536;
 
+bool is_closed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+
+[[noreturn]] void fail(const char* what, int error) {
+  std::fprintf(stderr, "newexp: cannot %s: %s\n", what, std::strerror(error));
+  throw ProgramEnd{1};
+}
+
 }  // namespace
+
+ClosedStreams reserve_standard_streams() {
+  ClosedStreams closed;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (!is_closed(fd)) continue;
+    // open() takes the lowest free number, which is this one: the ones below it are open.
+    if (open("/dev/null", O_RDWR) != fd) continue;
+    if (fd == STDIN_FILENO) closed.input = true;
+    if (fd == STDOUT_FILENO) closed.output = true;
+  }
+  return closed;
+}
 
 void StdoutSink::write(std::string_view bytes) {
   buffer_.append(bytes);
@@ -20,16 +40,20 @@ void StdoutSink::write(std::string_view bytes) {
 }
 
 void StdoutSink::flush() {
+  if (closed_ && !buffer_.empty() && !failed_) {
+    failed_ = true;
+    buffer_.clear();
+    fail("write to standard output", EBADF);
+  }
   std::string_view rest = buffer_;
   while (!rest.empty() && !failed_) {
     const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
-      const char* reason = n < 0 ? std::strerror(errno) : "nothing written";
-      std::fprintf(stderr, "newexp: cannot write to standard output: %s\n", reason);
+      const int error = n < 0 ? errno : EIO;
       buffer_.clear();
-      throw ProgramEnd{1};
+      fail("write to standard output", error);
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -37,6 +61,7 @@ void StdoutSink::flush() {
 }
 
 bool StdinSource::fill() {
+  if (closed_) fail("read standard input", EBADF);
   for (;;) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, -1);
@@ -47,11 +72,8 @@ bool StdinSource::fill() {
     buffer_.resize(kChunk);
     const ssize_t n = read(STDIN_FILENO, buffer_.data(), kChunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0) {
-      // Not an end of input but a failure (a directory, a device error): said so, and a failure status.
-      std::fprintf(stderr, "newexp: cannot read standard input: %s\n", std::strerror(errno));
-      throw ProgramEnd{1};
-    }
+    // Not an end of input but a failure (a directory, a device error): said so, and a failure status.
+    if (n < 0) fail("read standard input", errno);
     buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     next_ = 0;
     return n > 0;

@@ -8,27 +8,42 @@
 
 namespace newexp {
 
-// Standard output as a byte stream, written in large pieces.
+// Which of the standard streams the program was started without.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+};
+
+// A standard stream that was closed at start gets /dev/null in its place, so that no file the
+// program opens later (its signal pipe, the terminal) takes its number and is read or written as
+// that stream. Call first, before anything opens a file.
+ClosedStreams reserve_standard_streams();
+
+// Standard output as a byte stream, written in large pieces. Started closed, the first write fails.
 class StdoutSink final : public ByteSink {
  public:
+  explicit StdoutSink(bool closed = false) : closed_(closed) {}
   void write(std::string_view bytes) override;
   void flush() override;
 
  private:
   std::string buffer_;
+  bool closed_;
   bool failed_ = false;
 };
 
 // Standard input as a byte stream, read in large pieces. A SIGINT while it waits is a break.
+// Started closed, the first read fails.
 class StdinSource final : public ByteSource {
  public:
-  explicit StdinSource(SignalActions actions) : actions_(std::move(actions)) {}
+  StdinSource(SignalActions actions, bool closed = false) : actions_(std::move(actions)), closed_(closed) {}
   InputByte read_byte() override;
 
  private:
   bool fill();
 
   SignalActions actions_;
+  bool closed_;
   std::string buffer_;
   std::size_t next_ = 0;
   bool ended_ = false;

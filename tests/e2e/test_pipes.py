@@ -1,8 +1,10 @@
 """The program with standard input and output redirected."""
 
+import os
+import subprocess
 import unittest
 
-from harness import run_piped, transcript
+from harness import NEWEXP, run_piped, transcript
 
 CLASSES = ["[1] Warrior", "[2] Witchunter", "[3] Paladin", "[4] Cleric", "[5] Priest", "[6] Missionary",
            "[7] Ninja", "[8] Thief", "[9] Bard", "[10] Gypsy", "[11] Warlock", "[12] Mage", "[13] Druid",
@@ -107,6 +109,33 @@ class EndsOfInput(unittest.TestCase):
         self.assertTrue(out.endswith(b"Enter Race: 1\r\nEnter level to begin at: \r\n"
                                      b"Input past end of file\r\n"), out[-120:])
         self.assertEqual(status, 1)
+
+
+class BrokenStreams(unittest.TestCase):
+    def test_a_closed_standard_output_ends_with_a_message(self):
+        reader, writer = os.pipe()
+        os.close(reader)  # nobody reads: the first write fails with EPIPE
+        proc = subprocess.run([NEWEXP], input=b"\n1\n1\n2\n50\nn\n", stdout=writer, stderr=subprocess.PIPE,
+                              timeout=20)
+        os.close(writer)
+        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.stderr, b"newexp: cannot write to standard output: Broken pipe\n")
+
+    def test_a_directory_as_standard_input_ends_with_a_message(self):
+        directory = os.open(os.path.dirname(NEWEXP), os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, directory)
+        proc = subprocess.run([NEWEXP], stdin=directory, capture_output=True, timeout=20)
+        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.stderr, b"newexp: cannot read standard input: Is a directory\n")
+        self.assertTrue(proc.stdout.endswith(b"Press any key to continue\r\n"))
+
+    def test_a_stream_closed_at_start_ends_with_a_message(self):
+        for redirect, message in (("<&-", b"newexp: cannot read standard input: Bad file descriptor\n"),
+                                  (">&-", b"newexp: cannot write to standard output: Bad file descriptor\n")):
+            with self.subTest(redirect=redirect):
+                proc = subprocess.run(["sh", "-c", f'exec "$0" {redirect}', NEWEXP], input=b"\n1\n",
+                                      capture_output=True, timeout=20)
+                self.assertEqual((proc.returncode, proc.stderr), (1, message))
 
 
 class Environment(unittest.TestCase):
