@@ -33,6 +33,9 @@ class Install(unittest.TestCase):
         self.assertIn("Ctrl-Break", rendered.stdout.replace("\u2010", "-"))
         lint = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
         self.assertEqual((lint.returncode, lint.stderr), (0, ""))
+        if shutil.which("mandoc"):
+            lint = subprocess.run(["mandoc", "-T", "lint", page], capture_output=True, text=True)
+            self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""))
 
 
 class ReadmeExample(unittest.TestCase):
