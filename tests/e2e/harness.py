@@ -51,6 +51,13 @@ class Tmux:
         self.wait_for(lambda rows: any(r.strip() for r in rows), what="the program's first output")
         return self
 
+    def to_class_prompt(self):
+        """Past the banner's key wait to the class prompt."""
+        self.wait_for_text(23, "Press any key to continue")
+        self.text(" ")
+        self.wait_for_text(17, "Enter Class:")
+        return self
+
     def attributes_after_exit(self):
         """The escape sequences tmux reports around the shell's "END" written after the program ended:
         none when the attributes were reset."""

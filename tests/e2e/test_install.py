@@ -58,9 +58,7 @@ class ReadmeExample(unittest.TestCase):
         self.assertIsNotNone(picture, "the README's screen picture")
         term = Tmux()
         self.addCleanup(term.close)
-        t = term.start()
-        t.wait_for_text(23, "Press any key to continue")
-        t.text(" ")
+        t = term.start().to_class_prompt()
         for prompt, entry in (("Enter Class:", "14"), ("Enter Race:", "5"),
                               ("Enter level to begin at:", "44"), ("Enter level to end at:", "50")):
             t.wait_for(lambda rows: prompt in rows, what=f"the prompt {prompt!r}")

@@ -36,10 +36,7 @@ class BreakKeys(unittest.TestCase):
     def entry_with_12(self):
         t = Tmux()
         self.addCleanup(t.close)
-        t.start()
-        t.wait_for_text(23, "Press any key to continue")
-        t.text(" ")
-        t.wait_for_text(17, "Enter Class:")
+        t.start().to_class_prompt()
         t.text("12")
         t.wait_for_text(17, "Enter Class: 12")
         return t
@@ -72,10 +69,7 @@ class EditorKeys(unittest.TestCase):
     def setUp(self):
         self.t = Tmux()
         self.addCleanup(self.t.close)
-        self.t.start()
-        self.t.wait_for_text(23, "Press any key to continue")
-        self.t.text(" ")
-        self.t.wait_for_text(17, "Enter Class:")
+        self.t.start().to_class_prompt()
 
     def test_typing_past_column_80_and_left_back_over_the_edge(self):
         t = self.t

@@ -18,11 +18,7 @@ class WaysOut(unittest.TestCase):
         return t
 
     def at_class_prompt(self):
-        t = self.start()
-        t.wait_for_text(23, "Press any key to continue")
-        t.text(" ")
-        t.wait_for_text(17, "Enter Class:")
-        return t
+        return self.start().to_class_prompt()
 
     def assert_restored(self, t, status):
         self.assertEqual(t.exit_status(), status)
