@@ -7,13 +7,13 @@
 namespace newexp {
 
 const char* const kClassMenu[kClassCount] = {
-    "[1] Warrior", "[2] Witchunter", "[3] Paladin", "[4] Cleric",   "[5] Priest",
-    "[6] Missionary", "[7] Ninja",   "[8] Thief",   "[9] Bard",     "[10] Gypsy",
-    "[11] Warlock", "[12] Mage",     "[13] Druid",  "[14] Ranger",  "[15] Mystic",
+    "[1] Warrior",    "[2] Witchunter", "[3] Paladin", "[4] Cleric",  "[5] Priest",
+    "[6] Missionary", "[7] Ninja",      "[8] Thief",   "[9] Bard",    "[10] Gypsy",
+    "[11] Warlock",   "[12] Mage",      "[13] Druid",  "[14] Ranger", "[15] Mystic",
 };
 
 const char* const kRaceMenu[kRaceCount] = {
-    "[1] Human", "[2] Dwarf",    "[3] Gnome",  "[4] Halfling",   "[5] Elf",  "[6] Half-Elf",
+    "[1] Human",    "[2] Dwarf",    "[3] Gnome",  "[4] Halfling",   "[5] Elf",   "[6] Half-Elf",
     "[7] Dark-Elf", "[8] Half-Orc", "[9] Goblin", "[10] Half-Ogre", "[11] Kang",
 };
 
@@ -28,12 +28,11 @@ constexpr std::array<Single, kRaceCount> kRaceModifiers = {0, 25, 30, 20, 35, 5,
 // Levels 2 to 42 hold binary32 values (the float literal widened exactly); 43 to 50 hold binary64
 // values. The difference shows in the chart: level 5 is 6.719999790191650390625, not 6.72.
 constexpr std::array<Double, kLastLevel - kFirstLevel + 1> kLevelBaseValues = {
-    1.0f,      2.0f,      3.67f,     6.72f,     11.52f,    19.75f,    32.1f,     52.16f,    81.13f,
-    126.2f,    189.3f,    284.0f,    410.2f,    592.5f,    829.5f,    1161.0f,   1583.34f,  1979.17f,
-    2473.96f,  3092.45f,  3865.56f,  4831.96f,  6039.94f,  7549.93f,  9437.41f,  10853.02f, 12480.97f,
-    14353.12f, 16506.09f, 18982.0f,  21829.3f,  25103.69f, 28869.25f, 33199.63f, 38179.58f, 43906.45f,
-    50492.63f, 58066.18f, 66776.09f, 76792.45f, 88311.27f,
-    101557.96, 116791.54, 134310.27, 154456.72, 177625.18, 204268.9,  234909.18, 270145.55,
+    1.0f,      2.0f,      3.67f,     6.72f,     11.52f,    19.75f,    32.1f,     52.16f,    81.13f,    126.2f,
+    189.3f,    284.0f,    410.2f,    592.5f,    829.5f,    1161.0f,   1583.34f,  1979.17f,  2473.96f,  3092.45f,
+    3865.56f,  4831.96f,  6039.94f,  7549.93f,  9437.41f,  10853.02f, 12480.97f, 14353.12f, 16506.09f, 18982.0f,
+    21829.3f,  25103.69f, 28869.25f, 33199.63f, 38179.58f, 43906.45f, 50492.63f, 58066.18f, 66776.09f, 76792.45f,
+    88311.27f, 101557.96, 116791.54, 134310.27, 154456.72, 177625.18, 204268.9,  234909.18, 270145.55,
 };
 
 }  // namespace
@@ -58,8 +57,8 @@ Double floor_of_product(Single factor, Double base) {
   const auto b = static_cast<std::int64_t>(std::ldexp(std::frexp(base, &be), 53));
   const int exponent = fe - 24 + be - 53;
   const bool negative = (f < 0) != (b < 0);
-  const unsigned __int128 magnitude = static_cast<unsigned __int128>(f < 0 ? -f : f) *
-                                      static_cast<unsigned __int128>(b < 0 ? -b : b);
+  const unsigned __int128 magnitude =
+      static_cast<unsigned __int128>(f < 0 ? -f : f) * static_cast<unsigned __int128>(b < 0 ? -b : b);
   if (exponent >= 0) {
     const double whole = std::ldexp(static_cast<double>(magnitude), exponent);
     return negative ? -whole : whole;

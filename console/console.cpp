@@ -44,20 +44,14 @@ void Console::screen_char(std::uint8_t byte, bool controls) {
   const int width = screen_.width();
   const int last = screen_.last_row();
   switch (byte) {
-    case 7:
-      bell();
-      break;
+    case 7: bell(); break;
     case 9:
       do write_printable(kBlank);
       while ((pos_.col - 1) % 8 != 0);
       break;
     case 10:
-    case 13:
-      screen_next_line();
-      break;
-    case 11:
-      pos_ = {1, 1};
-      break;
+    case 13: screen_next_line(); break;
+    case 11: pos_ = {1, 1}; break;
     case 12:
       screen_.clear();
       pos_ = {1, 1};

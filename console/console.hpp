@@ -14,10 +14,10 @@ namespace newexp {
 struct ConsoleSetup {
   int width = 80;
   int height = 25;
-  Display* display = nullptr;    // the terminal that shows the screen; none when no terminal is used
-  ByteSink* stream = nullptr;    // standard output when it is not the console
-  KeySource* keyboard = nullptr; // the keyboard, when standard input is the console
-  ByteSource* input = nullptr;   // standard input when it is not the console
+  Display* display = nullptr;     // the terminal that shows the screen; none when no terminal is used
+  ByteSink* stream = nullptr;     // standard output when it is not the console
+  KeySource* keyboard = nullptr;  // the keyboard, when standard input is the console
+  ByteSource* input = nullptr;    // standard input when it is not the console
 };
 
 struct Position {

@@ -34,12 +34,9 @@ Text Console::poll_key() {
       case KeyPress::Kind::Character:
         if (key->code == 253) return Text();
         return Text(1, static_cast<char>(key->code));
-      case KeyPress::Kind::Extended:
-        return Text{'\0', static_cast<char>(key->code)};
-      case KeyPress::Kind::Unrecognised:
-        return Text();
-      case KeyPress::Kind::Break:
-        continue;  // consumed; the next waiting key, if any, is the answer
+      case KeyPress::Kind::Extended: return Text{'\0', static_cast<char>(key->code)};
+      case KeyPress::Kind::Unrecognised: return Text();
+      case KeyPress::Kind::Break: continue;  // consumed; the next waiting key, if any, is the answer
     }
   }
 }
@@ -54,12 +51,9 @@ KeyPress Console::read_key() {
   if (input_is_console()) return *keyboard_->next_key(true);
   const InputByte in = input_->read_byte();
   switch (in.kind) {
-    case InputByte::Kind::Byte:
-      return KeyPress::character(in.value);
-    case InputByte::Kind::Break:
-      return KeyPress::ctrl_break();
-    case InputByte::Kind::End:
-      break;
+    case InputByte::Kind::Byte: return KeyPress::character(in.value);
+    case InputByte::Kind::Break: return KeyPress::ctrl_break();
+    case InputByte::Kind::End: break;
   }
   fatal_error("Input past end of file");
 }

@@ -5,23 +5,27 @@
 namespace newexp {
 namespace {
 
-bool is_letter_or_digit(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool is_letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // Keys with no editing function that answer with the bell.
 bool is_bell_key(std::uint8_t code) {
   switch (code) {
-    case key::Up: case key::Down: case key::PgUp: case key::PgDn: case key::CtrlHome: case key::CtrlPgUp:
-    case key::CtrlPgDn: case key::CtrlPrtSc: case key::ShiftTab: case key::Ctrl2:
-      return true;
-    default:
-      break;
+    case key::Up:
+    case key::Down:
+    case key::PgUp:
+    case key::PgDn:
+    case key::CtrlHome:
+    case key::CtrlPgUp:
+    case key::CtrlPgDn:
+    case key::CtrlPrtSc:
+    case key::ShiftTab:
+    case key::Ctrl2: return true;
+    default: break;
   }
   const bool alt_letter = (code >= 16 && code <= 25) || (code >= 30 && code <= 38) || (code >= 44 && code <= 50);
   const bool alt_digit_minus_equals = code >= key::Alt1 && code <= key::AltEquals;
-  const bool modified_function_key = (code >= key::ShiftF1 && code <= key::AltF1 + 9) ||
-                                     (code >= key::ShiftF11 && code <= key::AltF12);
+  const bool modified_function_key =
+      (code >= key::ShiftF1 && code <= key::AltF1 + 9) || (code >= key::ShiftF11 && code <= key::AltF12);
   return alt_letter || alt_digit_minus_equals || modified_function_key;
 }
 
@@ -136,14 +140,12 @@ void LineEditor::break_key() {
 
 LineEditor::Action LineEditor::handle_character(std::uint8_t code) {
   switch (code) {
-    case 13:
-      return enter();
+    case 13: return enter();
     case 10:
       if (from_stream_) return enter();  // a line feed ends a line read from a file or pipe
       insert_ = false;
       return Action::Continue;
-    case 3:
-      break_key();
+    case 3: break_key();
     case 8:
       if (cursor_ > 0) {
         Text next = text_;
@@ -153,9 +155,7 @@ LineEditor::Action LineEditor::handle_character(std::uint8_t code) {
         change(text_.substr(1), 0);
       }
       return Action::Continue;
-    case 9:
-      place(Text(8 - cursor_ % 8, ' '));
-      return Action::Continue;
+    case 9: place(Text(8 - cursor_ % 8, ' ')); return Action::Continue;
     case 29:
       insert_ = false;
       if (cursor_ > 0) set_cursor(cursor_ - 1);
@@ -201,20 +201,13 @@ LineEditor::Action LineEditor::handle_character(std::uint8_t code) {
       insert_ = false;
       change(Text(), 0);
       return Action::Continue;
-    case 18:
-      insert_ = !insert_;
-      return Action::Continue;
-    case 20:
-      console_.screen().set_key_labels(!console_.screen().key_labels_on());
-      return Action::Continue;
+    case 18: insert_ = !insert_; return Action::Continue;
+    case 20: console_.screen().set_key_labels(!console_.screen().key_labels_on()); return Action::Continue;
     case 7:
     case 12:
     case 30:
-    case 31:
-      console_.bell();
-      return Action::Continue;
-    default:
-      return Action::Continue;  // the characters were taken in as a group before this
+    case 31: console_.bell(); return Action::Continue;
+    default: return Action::Continue;  // the characters were taken in as a group before this
   }
 }
 
@@ -247,10 +240,18 @@ static bool enters_itself(std::uint8_t code, bool from_stream) {
   if (from_stream && code == 254) return false;
   if (code >= 32) return true;
   switch (code) {
-    case 1: case 4: case 15: case 16: case 17: case 19: case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return false;
+    case 1:
+    case 4:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26: return true;
+    default: return false;
   }
 }
 
@@ -264,14 +265,9 @@ LineEditor::Action LineEditor::handle(const KeyPress& key) {
       if (key.code == 253 || key.code == 254 || key.code == 0) return Action::Continue;  // ignored
       place_pending();
       return handle_character(key.code);
-    case KeyPress::Kind::Extended:
-      place_pending();
-      return handle_extended(key.code);
-    case KeyPress::Kind::Break:
-      place_pending();
-      break_key();
-    case KeyPress::Kind::Unrecognised:
-      return Action::Continue;
+    case KeyPress::Kind::Extended: place_pending(); return handle_extended(key.code);
+    case KeyPress::Kind::Break: place_pending(); break_key();
+    case KeyPress::Kind::Unrecognised: return Action::Continue;
   }
   return Action::Continue;
 }

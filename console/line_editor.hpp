@@ -45,8 +45,8 @@ class LineEditor {
   void hide_cursor();
 
   Console& console_;
-  bool echo_;        // the screen shows the entry while it is typed
-  bool from_stream_; // the characters come from a redirected standard input
+  bool echo_;         // the screen shows the entry while it is typed
+  bool from_stream_;  // the characters come from a redirected standard input
   Text text_;
   std::size_t cursor_ = 0;
   bool insert_ = false;

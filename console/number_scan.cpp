@@ -115,9 +115,7 @@ Single nearest_single(std::int64_t value) {
 }
 
 // Read from the bits, so that no floating-point option can assume infinities away.
-bool is_infinite(Double d) {
-  return (std::bit_cast<std::uint64_t>(d) & 0x7FFFFFFFFFFFFFFF) == 0x7FF0000000000000;
-}
+bool is_infinite(Double d) { return (std::bit_cast<std::uint64_t>(d) & 0x7FFFFFFFFFFFFFFF) == 0x7FF0000000000000; }
 bool is_infinite(Single s) { return (std::bit_cast<std::uint32_t>(s) & 0x7FFFFFFFu) == 0x7F800000u; }
 
 ScanResult failed(ScanFailure failure, std::size_t end) { return {failure, 0, end}; }
@@ -212,8 +210,8 @@ ScanResult scan_decimal(std::string_view text, std::size_t pos) {
   // M holds exactly 18 digits; M × 10^k is the number cut to 18 significant digits.
   std::uint64_t m = number.digits;
   for (int i = number.digits_taken; i < significant_digits; ++i) m *= 10;
-  const std::int64_t k = number.exponent + number.integer_dropped - number.fraction_taken -
-                         (significant_digits - number.digits_taken);
+  const std::int64_t k =
+      number.exponent + number.integer_dropped - number.fraction_taken - (significant_digits - number.digits_taken);
   Extended x = scale_by_power_of_ten(Extended::from_integer(m),
                                      static_cast<int>(std::clamp<std::int64_t>(k, min_power, max_power)));
   if (number.negative) x = -x;
@@ -272,8 +270,8 @@ ScanResult scan_hex_or_octal(std::string_view text, std::size_t pos) {
   // The digits as a 32-bit two's complement number; one whose upper half is zero as a 16-bit one.
   std::uint32_t bits = static_cast<std::uint32_t>(digits);
   if (negative) bits = 0u - bits;
-  const std::int64_t value = (bits >> 16) == 0 ? std::int64_t{static_cast<std::int16_t>(bits)}
-                                               : std::int64_t{static_cast<std::int32_t>(bits)};
+  const std::int64_t value =
+      (bits >> 16) == 0 ? std::int64_t{static_cast<std::int16_t>(bits)} : std::int64_t{static_cast<std::int32_t>(bits)};
   return {ScanFailure::None, nearest_single(value), pos};
 }
 
@@ -288,12 +286,9 @@ ScanResult scan_number(std::string_view text, std::size_t start) {
 
 const char* failure_message(ScanFailure failure) {
   switch (failure) {
-    case ScanFailure::Overflow:
-      return "Overflow";
-    case ScanFailure::TypeMismatch:
-      return "Type mismatch";
-    case ScanFailure::None:
-      break;
+    case ScanFailure::Overflow: return "Overflow";
+    case ScanFailure::TypeMismatch: return "Type mismatch";
+    case ScanFailure::None: break;
   }
   return "";
 }

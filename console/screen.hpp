@@ -43,9 +43,9 @@ class Screen {
   const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
   void put(int row, int col, std::uint8_t ch);
 
-  void clear();               // all rows blank; the key label row is drawn again while it is on
-  void scroll_area_up();      // rows 2..H-1 move up one, row H-1 becomes blank, row H stays
-  void scroll_all_up();       // all H rows move up one, row H becomes blank
+  void clear();           // all rows blank; the key label row is drawn again while it is on
+  void scroll_area_up();  // rows 2..H-1 move up one, row H-1 becomes blank, row H stays
+  void scroll_all_up();   // all H rows move up one, row H becomes blank
   void blank_row(int row);
 
   bool key_labels_on() const { return key_labels_on_; }

@@ -23,10 +23,37 @@ enum Modifier : std::uint8_t { kShift = 1, kAlt = 2, kCtrl = 4, kForeign = 8 };
 
 // The keys that the sequences name, before their modifiers are applied.
 enum class Named : std::uint8_t {
-  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
   Begin,  // the keypad's centre key
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Tab, Enter, Backspace, Escape, Space, PrintScreen, Pause, Break,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Tab,
+  Enter,
+  Backspace,
+  Escape,
+  Space,
+  PrintScreen,
+  Pause,
+  Break,
   Unknown,
   Character,  // a character key: see Key::character
 };
@@ -70,16 +97,25 @@ constexpr std::array<ModifiedKey, kNamedKeys> kModified = {{
     {ext(key::Ins), ext(key::Ins), kNone, kNone},
     {ext(key::Del), ext(key::Del), kNone, kNone},
     {kNone, kNone, kNone, kNone},  // Begin
-    fn(1), fn(2), fn(3), fn(4), fn(5), fn(6), fn(7), fn(8), fn(9), fn(10),
+    fn(1),
+    fn(2),
+    fn(3),
+    fn(4),
+    fn(5),
+    fn(6),
+    fn(7),
+    fn(8),
+    fn(9),
+    fn(10),
     {ext(key::F11), ext(key::ShiftF11), ext(key::CtrlF11), ext(key::AltF11)},
     {ext(key::F12), ext(key::ShiftF12), ext(key::CtrlF12), ext(key::AltF12)},
-    {chr(9), ext(key::ShiftTab), kNone, kNone},    // Tab
-    {chr(13), chr(13), chr(10), kNone},            // Enter; Ctrl-Enter is the line feed
-    {chr(8), chr(8), chr(127), kNone},             // Backspace
-    {chr(27), chr(27), kNone, kNone},              // Escape
-    {chr(32), chr(32), ext(key::Ctrl2), kNone},    // Space; Ctrl-Space types NUL like Ctrl-2
-    {kNone, kNone, ext(key::CtrlPrtSc), kNone},    // PrintScreen
-    {kNone, kNone, KeyPress::ctrl_break(), kNone}, // Pause
+    {chr(9), ext(key::ShiftTab), kNone, kNone},     // Tab
+    {chr(13), chr(13), chr(10), kNone},             // Enter; Ctrl-Enter is the line feed
+    {chr(8), chr(8), chr(127), kNone},              // Backspace
+    {chr(27), chr(27), kNone, kNone},               // Escape
+    {chr(32), chr(32), ext(key::Ctrl2), kNone},     // Space; Ctrl-Space types NUL like Ctrl-2
+    {kNone, kNone, ext(key::CtrlPrtSc), kNone},     // PrintScreen
+    {kNone, kNone, KeyPress::ctrl_break(), kNone},  // Pause
     {KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break()},
     {kNone, kNone, kNone, kNone},  // Unknown
 }};
@@ -105,8 +141,15 @@ struct CtrlKey {
   KeyPress press;
 };
 constexpr std::array<CtrlKey, 9> kCtrlKeys = {{
-    {'@', ext(key::Ctrl2)}, {'2', ext(key::Ctrl2)}, {'[', chr(27)}, {'\\', chr(28)}, {']', chr(29)},
-    {'^', chr(30)}, {'6', chr(30)}, {'_', chr(31)}, {'-', chr(31)},
+    {'@', ext(key::Ctrl2)},
+    {'2', ext(key::Ctrl2)},
+    {'[', chr(27)},
+    {'\\', chr(28)},
+    {']', chr(29)},
+    {'^', chr(30)},
+    {'6', chr(30)},
+    {'_', chr(31)},
+    {'-', chr(31)},
 }};
 
 constexpr bool is_letter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -179,27 +222,62 @@ struct FinalKey {
 // CSI [1;m] <letter>: cursor and function keys of xterm, tmux, screen, rxvt (lower case: rxvt's
 // Shift-arrows) and the Linux console.
 constexpr std::array<FinalKey, 17> kCsiLetters = {{
-    {'A', named(Named::Up)}, {'B', named(Named::Down)}, {'C', named(Named::Right)}, {'D', named(Named::Left)},
-    {'E', named(Named::Begin)}, {'F', named(Named::End)}, {'G', named(Named::Begin)}, {'H', named(Named::Home)},
-    {'P', named(Named::F1)}, {'Q', named(Named::F2)}, {'R', named(Named::F3)}, {'S', named(Named::F4)},
+    {'A', named(Named::Up)},
+    {'B', named(Named::Down)},
+    {'C', named(Named::Right)},
+    {'D', named(Named::Left)},
+    {'E', named(Named::Begin)},
+    {'F', named(Named::End)},
+    {'G', named(Named::Begin)},
+    {'H', named(Named::Home)},
+    {'P', named(Named::F1)},
+    {'Q', named(Named::F2)},
+    {'R', named(Named::F3)},
+    {'S', named(Named::F4)},
     {'Z', named(Named::Tab, kShift)},
-    {'a', named(Named::Up, kShift)}, {'b', named(Named::Down, kShift)},
-    {'c', named(Named::Right, kShift)}, {'d', named(Named::Left, kShift)},
+    {'a', named(Named::Up, kShift)},
+    {'b', named(Named::Down, kShift)},
+    {'c', named(Named::Right, kShift)},
+    {'d', named(Named::Left, kShift)},
 }};
 
 // SS3 [m] <final>: cursor keys in application mode, F1-F4, rxvt's Ctrl-arrows, and the application
 // keypad, whose keys are the characters printed on them.
 constexpr std::array<FinalKey, 34> kSs3Finals = {{
-    {'A', named(Named::Up)}, {'B', named(Named::Down)}, {'C', named(Named::Right)}, {'D', named(Named::Left)},
-    {'E', named(Named::Begin)}, {'F', named(Named::End)}, {'H', named(Named::Home)},
-    {'P', named(Named::F1)}, {'Q', named(Named::F2)}, {'R', named(Named::F3)}, {'S', named(Named::F4)},
-    {'a', named(Named::Up, kCtrl)}, {'b', named(Named::Down, kCtrl)},
-    {'c', named(Named::Right, kCtrl)}, {'d', named(Named::Left, kCtrl)},
-    {'M', named(Named::Enter)}, {'I', named(Named::Tab)}, {'X', character('=')}, {'j', character('*')}, {'k', character('+')},
-    {'l', character(',')}, {'m', character('-')}, {'n', character('.')}, {'o', character('/')},
-    {'p', character('0')}, {'q', character('1')}, {'r', character('2')}, {'s', character('3')},
-    {'t', character('4')}, {'u', character('5')}, {'v', character('6')}, {'w', character('7')},
-    {'x', character('8')}, {'y', character('9')},
+    {'A', named(Named::Up)},
+    {'B', named(Named::Down)},
+    {'C', named(Named::Right)},
+    {'D', named(Named::Left)},
+    {'E', named(Named::Begin)},
+    {'F', named(Named::End)},
+    {'H', named(Named::Home)},
+    {'P', named(Named::F1)},
+    {'Q', named(Named::F2)},
+    {'R', named(Named::F3)},
+    {'S', named(Named::F4)},
+    {'a', named(Named::Up, kCtrl)},
+    {'b', named(Named::Down, kCtrl)},
+    {'c', named(Named::Right, kCtrl)},
+    {'d', named(Named::Left, kCtrl)},
+    {'M', named(Named::Enter)},
+    {'I', named(Named::Tab)},
+    {'X', character('=')},
+    {'j', character('*')},
+    {'k', character('+')},
+    {'l', character(',')},
+    {'m', character('-')},
+    {'n', character('.')},
+    {'o', character('/')},
+    {'p', character('0')},
+    {'q', character('1')},
+    {'r', character('2')},
+    {'s', character('3')},
+    {'t', character('4')},
+    {'u', character('5')},
+    {'v', character('6')},
+    {'w', character('7')},
+    {'x', character('8')},
+    {'y', character('9')},
 }};
 
 struct NumberKey {
@@ -211,14 +289,16 @@ struct NumberKey {
 // rxvt and the Linux console send F13-F20 for Shift-F3 to Shift-F10 (Shift-F1 and Shift-F2 are the
 // same bytes as F11 and F12, which they are taken for).
 constexpr std::array<NumberKey, 28> kCsiNumbers = {{
-    {1, named(Named::Home)}, {2, named(Named::Ins)}, {3, named(Named::Del)}, {4, named(Named::End)},
-    {5, named(Named::PgUp)}, {6, named(Named::PgDn)}, {7, named(Named::Home)}, {8, named(Named::End)},
-    {11, named(Named::F1)}, {12, named(Named::F2)}, {13, named(Named::F3)}, {14, named(Named::F4)},
-    {15, named(Named::F5)}, {17, named(Named::F6)}, {18, named(Named::F7)}, {19, named(Named::F8)},
-    {20, named(Named::F9)}, {21, named(Named::F10)}, {23, named(Named::F11)}, {24, named(Named::F12)},
-    {25, named(Named::F3, kShift)}, {26, named(Named::F4, kShift)}, {28, named(Named::F5, kShift)},
-    {29, named(Named::F6, kShift)}, {31, named(Named::F7, kShift)}, {32, named(Named::F8, kShift)},
-    {33, named(Named::F9, kShift)}, {34, named(Named::F10, kShift)},
+    {1, named(Named::Home)},         {2, named(Named::Ins)},         {3, named(Named::Del)},
+    {4, named(Named::End)},          {5, named(Named::PgUp)},        {6, named(Named::PgDn)},
+    {7, named(Named::Home)},         {8, named(Named::End)},         {11, named(Named::F1)},
+    {12, named(Named::F2)},          {13, named(Named::F3)},         {14, named(Named::F4)},
+    {15, named(Named::F5)},          {17, named(Named::F6)},         {18, named(Named::F7)},
+    {19, named(Named::F8)},          {20, named(Named::F9)},         {21, named(Named::F10)},
+    {23, named(Named::F11)},         {24, named(Named::F12)},        {25, named(Named::F3, kShift)},
+    {26, named(Named::F4, kShift)},  {28, named(Named::F5, kShift)}, {29, named(Named::F6, kShift)},
+    {31, named(Named::F7, kShift)},  {32, named(Named::F8, kShift)}, {33, named(Named::F9, kShift)},
+    {34, named(Named::F10, kShift)},
 }};
 
 // The finals of CSI n ~ : rxvt puts its modifiers into the final byte.
@@ -227,16 +307,26 @@ struct SuffixModifiers {
   std::uint8_t modifiers;
 };
 constexpr std::array<SuffixModifiers, 4> kNumberSuffixes = {{
-    {'~', 0}, {'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift},
+    {'~', 0},
+    {'$', kShift},
+    {'^', kCtrl},
+    {'@', kCtrl | kShift},
 }};
 
 // Key numbers of CSI n;m u (the kitty keyboard protocol) and CSI 27;m;n ~ (xterm's modifyOtherKeys)
 // that are not plain characters: Unicode control codes, kitty's own numbers and X keysyms.
 constexpr std::array<NumberKey, 11> kKeyNumbers = {{
-    {8, named(Named::Backspace)}, {9, named(Named::Tab)}, {13, named(Named::Enter)},
-    {27, named(Named::Escape)}, {32, named(Named::Space)}, {127, named(Named::Backspace)},
-    {57361, named(Named::PrintScreen)}, {57362, named(Named::Pause)},
-    {0xFF13, named(Named::Pause)}, {0xFF61, named(Named::PrintScreen)}, {0xFF6B, named(Named::Break)},
+    {8, named(Named::Backspace)},
+    {9, named(Named::Tab)},
+    {13, named(Named::Enter)},
+    {27, named(Named::Escape)},
+    {32, named(Named::Space)},
+    {127, named(Named::Backspace)},
+    {57361, named(Named::PrintScreen)},
+    {57362, named(Named::Pause)},
+    {0xFF13, named(Named::Pause)},
+    {0xFF61, named(Named::PrintScreen)},
+    {0xFF6B, named(Named::Break)},
 }};
 
 template <std::size_t N>
@@ -343,8 +433,7 @@ Decoded csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers)
 
 Decoded csi_letter_key(const std::vector<int>& p, char final) {
   // Keys come as CSI <letter> or CSI 1;m <letter>.
-  const bool key_form = p.empty() || (p.size() == 1 && p[0] == 1) ||
-                        (p.size() == 2 && (p[0] == 1 || p[0] == -1));
+  const bool key_form = p.empty() || (p.size() == 1 && p[0] == 1) || (p.size() == 2 && (p[0] == 1 || p[0] == -1));
   // Terminal reports that share these finals: focus in and out, and the cursor position, which
   // gives way to a modified F3 for CSI 1;m R with m 2 to 8 (this program never asks for the position).
   if (final == 'I' || final == 'O') return std::monostate{};

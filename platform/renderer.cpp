@@ -143,7 +143,8 @@ void Renderer::apply_events(Screen& screen, std::string& out) {
     clear(screen, out);
     rest = last_clear.base();
   }
-  const bool plain_scrolls = std::all_of(rest, events.end(), [](ScreenEvent e) { return e == ScreenEvent::ScrollArea; });
+  const bool plain_scrolls =
+      std::all_of(rest, events.end(), [](ScreenEvent e) { return e == ScreenEvent::ScrollArea; });
   if (plain_scrolls) {
     const int lines = static_cast<int>(events.end() - rest);
     const int bottom = height_ - 1;

@@ -72,7 +72,7 @@ class Terminal final : public Display {
   bool keyboard_protocol_on_ = false;
   bool restored_ = false;
   bool broken_ = false;  // writes failed: the terminal is gone
-  TerminalSize size_;  // as last asked: at start and after each resize
+  TerminalSize size_;    // as last asked: at start and after each resize
   bool size_request_shown_ = false;
   TerminalSize request_size_;
   std::string out_;

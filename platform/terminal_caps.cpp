@@ -41,9 +41,7 @@ std::string TerminalCaps::scroll_region(int top, int bottom) const {
   return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
 }
 
-std::string TerminalCaps::text_attribute() const {
-  return back_colour_erase ? "\x1b[0;37;40m" : "\x1b[0m";
-}
+std::string TerminalCaps::text_attribute() const { return back_colour_erase ? "\x1b[0;37;40m" : "\x1b[0m"; }
 
 // Overwrite mode shows an underline, insert mode a block (the Linux console has a true lower half).
 std::string TerminalCaps::cursor_shape(CursorShape shape) const {

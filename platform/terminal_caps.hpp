@@ -12,23 +12,27 @@ struct TerminalCaps {
   // Erasing fills with the current background colour, so the text attribute can be set explicitly.
   // Without it the text attribute is drawn in the terminal's default colours.
   bool back_colour_erase = true;
-  bool utf8 = true;             // glyphs outside ASCII are sent as UTF-8
-  bool linux_console = false;   // cursor shapes by the Linux console's own sequence
+  bool utf8 = true;            // glyphs outside ASCII are sent as UTF-8
+  bool linux_console = false;  // cursor shapes by the Linux console's own sequence
   std::string cursor_hide = "\x1b[?25l";
   std::string cursor_show = "\x1b[?25h";
   std::string bell_text = "\x07";
-  std::string cursor_save = "\x1b" "7";
-  std::string cursor_restore = "\x1b" "8";
+  std::string cursor_save =
+      "\x1b"
+      "7";
+  std::string cursor_restore =
+      "\x1b"
+      "8";
   std::string cup_format;  // terminfo's cup when it is not the ANSI one (then used through tiparm)
   std::string csr_format;
 
   // The ANSI sequences every target terminal understands (xterm, tmux, screen, rxvt, Linux console).
   static TerminalCaps ansi() { return TerminalCaps{}; }
 
-  std::string move(int row, int col) const;                   // 1-based
-  std::string scroll_region(int top, int bottom) const;       // 1-based, inclusive
-  std::string text_attribute() const;                         // SGR for the attribute 07
-  std::string cursor_shape(CursorShape shape) const;          // after cursor_show
+  std::string move(int row, int col) const;              // 1-based
+  std::string scroll_region(int top, int bottom) const;  // 1-based, inclusive
+  std::string text_attribute() const;                    // SGR for the attribute 07
+  std::string cursor_shape(CursorShape shape) const;     // after cursor_show
   // Puts back the cursor style the terminal reported at start (-1: unknown, the terminal's default).
   std::string restore_cursor_shape(int reported_style) const;
 };

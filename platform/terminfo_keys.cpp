@@ -15,11 +15,16 @@ struct Capability {
 };
 
 constexpr std::array<Capability, 11> kEditingKeys = {{
-    {"kcuu1", KeyPress::extended(key::Up)},     {"kcud1", KeyPress::extended(key::Down)},
-    {"kcub1", KeyPress::extended(key::Left)},   {"kcuf1", KeyPress::extended(key::Right)},
-    {"khome", KeyPress::extended(key::Home)},   {"kend", KeyPress::extended(key::End)},
-    {"kpp", KeyPress::extended(key::PgUp)},     {"knp", KeyPress::extended(key::PgDn)},
-    {"kich1", KeyPress::extended(key::Ins)},    {"kdch1", KeyPress::extended(key::Del)},
+    {"kcuu1", KeyPress::extended(key::Up)},
+    {"kcud1", KeyPress::extended(key::Down)},
+    {"kcub1", KeyPress::extended(key::Left)},
+    {"kcuf1", KeyPress::extended(key::Right)},
+    {"khome", KeyPress::extended(key::Home)},
+    {"kend", KeyPress::extended(key::End)},
+    {"kpp", KeyPress::extended(key::PgUp)},
+    {"knp", KeyPress::extended(key::PgDn)},
+    {"kich1", KeyPress::extended(key::Ins)},
+    {"kdch1", KeyPress::extended(key::Del)},
     {"kcbt", KeyPress::extended(key::ShiftTab)},
 }};
 

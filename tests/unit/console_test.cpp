@@ -86,13 +86,12 @@ TEST_F(ConsoleTest, TabToCases) {
     int blanks_row;  // the row on which the blanks were written
   };
   const Case cases[] = {
-      {1, 30, {10, 30}, 10},  // pads with 29 blanks
-      {10, 6, {11, 6}, 11},   // past the column: line end, then 5 blanks
-      {1, 0, {10, 1}, 10},    // 0 means column 1: nothing at column 1
-      {5, 0, {11, 1}, 11},    // ... and a line end elsewhere
-      {1, 85, {10, 5}, 10},   // taken modulo the width
-      {1, 81, {10, 1}, 10},
-      {6, 6, {10, 6}, 10},    // already there: nothing
+      {1, 30, {10, 30}, 10},                       // pads with 29 blanks
+      {10, 6, {11, 6}, 11},                        // past the column: line end, then 5 blanks
+      {1, 0, {10, 1}, 10},                         // 0 means column 1: nothing at column 1
+      {5, 0, {11, 1}, 11},                         // ... and a line end elsewhere
+      {1, 85, {10, 5}, 10},                        // taken modulo the width
+      {1, 81, {10, 1}, 10},  {6, 6, {10, 6}, 10},  // already there: nothing
       {5, 6, {10, 6}, 10},
   };
   for (const Case& c : cases) {

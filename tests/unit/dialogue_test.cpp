@@ -59,8 +59,8 @@ TEST(Dialogue, BannerAndKeyWait) {
   EXPECT_EQ(run.row(2), "");
   EXPECT_EQ(run.row(3), std::string(33, ' ') + "Version 1.1");
   EXPECT_EQ(run.row(4), "");
-  EXPECT_EQ(run.row(5), std::string(static_cast<std::size_t>(centred_column(int(kCredit.size())) - 1), ' ') +
-                            std::string(kCredit));
+  EXPECT_EQ(run.row(5),
+            std::string(static_cast<std::size_t>(centred_column(int(kCredit.size())) - 1), ' ') + std::string(kCredit));
   EXPECT_EQ(run.row(23), "Press any key to continue");
   EXPECT_GT(run.keys.idles, 0);  // it waited, not spun
 }
@@ -143,9 +143,9 @@ TEST(Dialogue, RedirectedSessionTranscript) {
                              std::string(static_cast<std::size_t>(centred_column(int(kCredit.size())) - 1), ' ') +
                              std::string(kCredit) + "\r\n";
   std::string classes;
-  for (const char* line : {"[1] Warrior", "[2] Witchunter", "[3] Paladin", "[4] Cleric", "[5] Priest",
-                           "[6] Missionary", "[7] Ninja", "[8] Thief", "[9] Bard", "[10] Gypsy", "[11] Warlock",
-                           "[12] Mage", "[13] Druid", "[14] Ranger", "[15] Mystic"}) {
+  for (const char* line : {"[1] Warrior", "[2] Witchunter", "[3] Paladin", "[4] Cleric", "[5] Priest", "[6] Missionary",
+                           "[7] Ninja", "[8] Thief", "[9] Bard", "[10] Gypsy", "[11] Warlock", "[12] Mage",
+                           "[13] Druid", "[14] Ranger", "[15] Mystic"}) {
     classes += std::string(line) + "\r\n";
   }
   std::string races;

@@ -66,8 +66,8 @@ TEST(Entry, NumericItems) {
     std::optional<Single> value;  // nothing: malformed
   };
   const Case cases[] = {
-      {"5", 5.0f},    {" 5 ", 5.0f},     {"5 5", 55.0f},      {"", 0.0f},        {"   ", 0.0f},
-      {"&H10", 16.0f}, {"5x", std::nullopt}, {"x", std::nullopt}, {"y", std::nullopt}, {",", std::nullopt},
+      {"5", 5.0f},          {" 5 ", 5.0f},         {"5 5", 55.0f},          {"", 0.0f},          {"   ", 0.0f},
+      {"&H10", 16.0f},      {"5x", std::nullopt},  {"x", std::nullopt},     {"y", std::nullopt}, {",", std::nullopt},
       {"5,", std::nullopt}, {"5,6", std::nullopt}, {"\"5\"", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -120,7 +120,9 @@ TEST(Entry, StringTargetKeepsItsCase) {
 
 TEST(Entry, RedirectedStreamsGetThePromptTheEntryAndTheLineEnd) {
   testing::FakeSink sink;
-  testing::FakeSource source("1\r\n\t2\n\x08" "3\r");
+  testing::FakeSource source(
+      "1\r\n\t2\n\x08"
+      "3\r");
   Console console(ConsoleSetup{80, 25, nullptr, &sink, nullptr, &source});
   Single a = 0;
   Single b = 0;
@@ -136,7 +138,9 @@ TEST(Entry, RedirectedStreamsGetThePromptTheEntryAndTheLineEnd) {
 
 TEST(Entry, ABreakFromARedirectedInputWritesBreakToTheStream) {
   testing::FakeSink sink;
-  testing::FakeSource source("12\x03" "4\r");
+  testing::FakeSource source(
+      "12\x03"
+      "4\r");
   Console console(ConsoleSetup{80, 25, nullptr, &sink, nullptr, &source});
   Single a = 0;
   try {

@@ -90,19 +90,19 @@ TEST(ExtendedToDouble, RoundsToNearestWithTiesToEven) {
     Double expected;
   } cases[] = {
       // At 2^63 a Double's last place is 2^11.
-      {parts(top_bit | 0x400, 0), 0x1p63},                        // tie, even below
-      {parts(top_bit | 0x401, 0), 0x1p63 + 0x1p11},               // just above the tie
-      {parts(top_bit | 0xC00, 0), 0x1p63 + 0x1p12},               // tie, even above
-      {parts(0xFFFFFFFFFFFFFBFF, 960), DBL_MAX},                  // just below DBL_MAX + half an ulp
-      {parts(0xFFFFFFFFFFFFFC00, 960), inf},                      // DBL_MAX + half an ulp
+      {parts(top_bit | 0x400, 0), 0x1p63},           // tie, even below
+      {parts(top_bit | 0x401, 0), 0x1p63 + 0x1p11},  // just above the tie
+      {parts(top_bit | 0xC00, 0), 0x1p63 + 0x1p12},  // tie, even above
+      {parts(0xFFFFFFFFFFFFFBFF, 960), DBL_MAX},     // just below DBL_MAX + half an ulp
+      {parts(0xFFFFFFFFFFFFFC00, 960), inf},         // DBL_MAX + half an ulp
       {-parts(0xFFFFFFFFFFFFFC00, 960), -inf},
       {parts(1, 5000), inf},
       // Subnormal results: the last place stays 2^-1074.
       {parts(1, -1074), least},
-      {parts(3, -1076), least},                                   // 0.75 of the least
-      {parts(1, -1075), 0.0},                                     // half the least: tie to 0
-      {parts(3, -1075), 2 * least},                               // 1.5: tie to 2
-      {parts((std::uint64_t{1} << 53) - 1, -1075), DBL_MIN},      // carries into the normal range
+      {parts(3, -1076), least},                               // 0.75 of the least
+      {parts(1, -1075), 0.0},                                 // half the least: tie to 0
+      {parts(3, -1075), 2 * least},                           // 1.5: tie to 2
+      {parts((std::uint64_t{1} << 53) - 1, -1075), DBL_MIN},  // carries into the normal range
       {parts((std::uint64_t{1} << 53) - 3, -1075), DBL_MIN - 2 * least},
       {-parts(1, -5000), -0.0},
       {Extended{}, 0.0},
@@ -125,7 +125,7 @@ TEST(ExtendedToSingle, RoundsToNearestWithTiesToEven) {
       {parts(1, -149), least},
       {parts(1, -150), 0.0f},
       {parts(3, -150), 2 * least},
-      {parts(top_bit | (std::uint64_t{1} << 39), -63), 1.0f},          // 1 + 2^-24: tie, even below
+      {parts(top_bit | (std::uint64_t{1} << 39), -63), 1.0f},               // 1 + 2^-24: tie, even below
       {parts(top_bit | (std::uint64_t{1} << 39) | 1, -63), 0x1.000002p0f},  // a hair above: up
       {-parts(1, -300), -0.0f},
   };
@@ -155,12 +155,9 @@ Extended from_long_double(long double v) {
 std::uint64_t random_significand(std::mt19937_64& random) {
   const std::uint64_t r = random();
   switch (r % 4) {
-    case 0:
-      return top_bit | (r >> 32 << 31);  // 33 significant bits
-    case 1:
-      return top_bit | (r & 0xFFFFFFFF00000000);
-    default:
-      return top_bit | r;
+    case 0: return top_bit | (r >> 32 << 31);  // 33 significant bits
+    case 1: return top_bit | (r & 0xFFFFFFFF00000000);
+    default: return top_bit | r;
   }
 }
 

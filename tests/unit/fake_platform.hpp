@@ -53,7 +53,10 @@ class FakeKeys final : public KeySource {
   void type(std::string_view text);
   void press(KeyPress key) { keys_.push_back(key); }
   std::optional<KeyPress> next_key(bool wait) override;
-  void discard_typeahead() override { discarded += static_cast<int>(keys_.size()); keys_.clear(); }
+  void discard_typeahead() override {
+    discarded += static_cast<int>(keys_.size());
+    keys_.clear();
+  }
   // Idling with nothing left to type would idle for ever: the run ends there.
   void wait_for_input(int) override {
     ++idles;

@@ -85,21 +85,35 @@ void expect_keys(const std::vector<Case>& cases) {
 
 TEST(KeyDecoder, XtermCursorEditingAndFunctionKeys) {
   expect_keys({
-      {"Up", "\x1b[A", ext(key::Up)},            {"Up, application mode", "\x1bOA", ext(key::Up)},
-      {"Down", "\x1b[B", ext(key::Down)},        {"Down, application mode", "\x1bOB", ext(key::Down)},
-      {"Right", "\x1b[C", ext(key::Right)},      {"Right, application mode", "\x1bOC", ext(key::Right)},
-      {"Left", "\x1b[D", ext(key::Left)},        {"Left, application mode", "\x1bOD", ext(key::Left)},
-      {"Home", "\x1b[H", ext(key::Home)},        {"Home, application mode", "\x1bOH", ext(key::Home)},
-      {"End", "\x1b[F", ext(key::End)},          {"End, application mode", "\x1bOF", ext(key::End)},
-      {"PgUp", "\x1b[5~", ext(key::PgUp)},       {"PgDn", "\x1b[6~", ext(key::PgDn)},
-      {"Ins", "\x1b[2~", ext(key::Ins)},         {"Del", "\x1b[3~", ext(key::Del)},
+      {"Up", "\x1b[A", ext(key::Up)},
+      {"Up, application mode", "\x1bOA", ext(key::Up)},
+      {"Down", "\x1b[B", ext(key::Down)},
+      {"Down, application mode", "\x1bOB", ext(key::Down)},
+      {"Right", "\x1b[C", ext(key::Right)},
+      {"Right, application mode", "\x1bOC", ext(key::Right)},
+      {"Left", "\x1b[D", ext(key::Left)},
+      {"Left, application mode", "\x1bOD", ext(key::Left)},
+      {"Home", "\x1b[H", ext(key::Home)},
+      {"Home, application mode", "\x1bOH", ext(key::Home)},
+      {"End", "\x1b[F", ext(key::End)},
+      {"End, application mode", "\x1bOF", ext(key::End)},
+      {"PgUp", "\x1b[5~", ext(key::PgUp)},
+      {"PgDn", "\x1b[6~", ext(key::PgDn)},
+      {"Ins", "\x1b[2~", ext(key::Ins)},
+      {"Del", "\x1b[3~", ext(key::Del)},
       {"Shift-Tab", "\x1b[Z", ext(key::ShiftTab)},
-      {"F1", "\x1bOP", ext(key::F1)},            {"F2", "\x1bOQ", ext(key::F1 + 1)},
-      {"F3", "\x1bOR", ext(key::F1 + 2)},        {"F4", "\x1bOS", ext(key::F1 + 3)},
-      {"F5", "\x1b[15~", ext(key::F1 + 4)},      {"F6", "\x1b[17~", ext(key::F1 + 5)},
-      {"F7", "\x1b[18~", ext(key::F1 + 6)},      {"F8", "\x1b[19~", ext(key::F1 + 7)},
-      {"F9", "\x1b[20~", ext(key::F1 + 8)},      {"F10", "\x1b[21~", ext(key::F1 + 9)},
-      {"F11", "\x1b[23~", ext(key::F11)},        {"F12", "\x1b[24~", ext(key::F12)},
+      {"F1", "\x1bOP", ext(key::F1)},
+      {"F2", "\x1bOQ", ext(key::F1 + 1)},
+      {"F3", "\x1bOR", ext(key::F1 + 2)},
+      {"F4", "\x1bOS", ext(key::F1 + 3)},
+      {"F5", "\x1b[15~", ext(key::F1 + 4)},
+      {"F6", "\x1b[17~", ext(key::F1 + 5)},
+      {"F7", "\x1b[18~", ext(key::F1 + 6)},
+      {"F8", "\x1b[19~", ext(key::F1 + 7)},
+      {"F9", "\x1b[20~", ext(key::F1 + 8)},
+      {"F10", "\x1b[21~", ext(key::F1 + 9)},
+      {"F11", "\x1b[23~", ext(key::F11)},
+      {"F12", "\x1b[24~", ext(key::F12)},
       {"Shift-Up is Up", "\x1b[1;2A", ext(key::Up)},
       {"Shift-Home is Home", "\x1b[1;2H", ext(key::Home)},
       {"Shift-Del is Del", "\x1b[3;2~", ext(key::Del)},
@@ -108,15 +122,24 @@ TEST(KeyDecoder, XtermCursorEditingAndFunctionKeys) {
 
 TEST(KeyDecoder, XtermModifierParameters) {
   expect_keys({
-      {"Ctrl-Left", "\x1b[1;5D", ext(key::CtrlLeft)},     {"Ctrl-Right", "\x1b[1;5C", ext(key::CtrlRight)},
-      {"Ctrl-Home", "\x1b[1;5H", ext(key::CtrlHome)},     {"Ctrl-End", "\x1b[1;5F", ext(key::CtrlEnd)},
-      {"Ctrl-PgUp", "\x1b[5;5~", ext(key::CtrlPgUp)},     {"Ctrl-PgDn", "\x1b[6;5~", ext(key::CtrlPgDn)},
-      {"Shift-F1", "\x1b[1;2P", ext(key::ShiftF1)},       {"Ctrl-F2", "\x1b[1;5Q", ext(key::CtrlF1 + 1)},
-      {"Alt-F3", "\x1b[1;3R", ext(key::AltF1 + 2)},       {"Shift-F4", "\x1b[1;2S", ext(key::ShiftF1 + 3)},
-      {"Shift-F5", "\x1b[15;2~", ext(key::ShiftF1 + 4)},  {"Ctrl-F10", "\x1b[21;5~", ext(key::CtrlF1 + 9)},
-      {"Alt-F10", "\x1b[21;3~", ext(key::AltF1 + 9)},     {"Shift-F11", "\x1b[23;2~", ext(key::ShiftF11)},
-      {"Shift-F12", "\x1b[24;2~", ext(key::ShiftF12)},    {"Ctrl-F11", "\x1b[23;5~", ext(key::CtrlF11)},
-      {"Ctrl-F12", "\x1b[24;5~", ext(key::CtrlF12)},      {"Alt-F11", "\x1b[23;3~", ext(key::AltF11)},
+      {"Ctrl-Left", "\x1b[1;5D", ext(key::CtrlLeft)},
+      {"Ctrl-Right", "\x1b[1;5C", ext(key::CtrlRight)},
+      {"Ctrl-Home", "\x1b[1;5H", ext(key::CtrlHome)},
+      {"Ctrl-End", "\x1b[1;5F", ext(key::CtrlEnd)},
+      {"Ctrl-PgUp", "\x1b[5;5~", ext(key::CtrlPgUp)},
+      {"Ctrl-PgDn", "\x1b[6;5~", ext(key::CtrlPgDn)},
+      {"Shift-F1", "\x1b[1;2P", ext(key::ShiftF1)},
+      {"Ctrl-F2", "\x1b[1;5Q", ext(key::CtrlF1 + 1)},
+      {"Alt-F3", "\x1b[1;3R", ext(key::AltF1 + 2)},
+      {"Shift-F4", "\x1b[1;2S", ext(key::ShiftF1 + 3)},
+      {"Shift-F5", "\x1b[15;2~", ext(key::ShiftF1 + 4)},
+      {"Ctrl-F10", "\x1b[21;5~", ext(key::CtrlF1 + 9)},
+      {"Alt-F10", "\x1b[21;3~", ext(key::AltF1 + 9)},
+      {"Shift-F11", "\x1b[23;2~", ext(key::ShiftF11)},
+      {"Shift-F12", "\x1b[24;2~", ext(key::ShiftF12)},
+      {"Ctrl-F11", "\x1b[23;5~", ext(key::CtrlF11)},
+      {"Ctrl-F12", "\x1b[24;5~", ext(key::CtrlF12)},
+      {"Alt-F11", "\x1b[23;3~", ext(key::AltF11)},
       {"Alt-F12", "\x1b[24;3~", ext(key::AltF12)},
       {"Ctrl-Shift-F1: Ctrl counts before Shift", "\x1b[1;6P", ext(key::CtrlF1)},
       {"Alt-Ctrl-F1: Alt counts before Ctrl", "\x1b[1;7P", ext(key::AltF1)},
@@ -139,40 +162,65 @@ TEST(KeyDecoder, TmuxScreenAndLinuxConsoleForms) {
 
 TEST(KeyDecoder, RxvtForms) {
   expect_keys({
-      {"Home", "\x1b[7~", ext(key::Home)},                  {"End", "\x1b[8~", ext(key::End)},
-      {"F1", "\x1b[11~", ext(key::F1)},                     {"F4", "\x1b[14~", ext(key::F1 + 3)},
-      {"Ctrl-Home", "\x1b[7^", ext(key::CtrlHome)},         {"Ctrl-End", "\x1b[8^", ext(key::CtrlEnd)},
-      {"Ctrl-PgUp", "\x1b[5^", ext(key::CtrlPgUp)},         {"Ctrl-PgDn", "\x1b[6^", ext(key::CtrlPgDn)},
-      {"Ctrl-Left", "\x1bOd", ext(key::CtrlLeft)},          {"Ctrl-Right", "\x1bOc", ext(key::CtrlRight)},
-      {"Shift-Left", "\x1b[d", ext(key::Left)},             {"Shift-Right", "\x1b[c", ext(key::Right)},
-      {"Shift-Ins", "\x1b[2$", ext(key::Ins)},              {"Shift-Del", "\x1b[3$", ext(key::Del)},
-      {"Shift-F1 is F11", "\x1b[23~", ext(key::F11)},       {"Shift-F3", "\x1b[25~", ext(key::ShiftF1 + 2)},
-      {"Shift-F11", "\x1b[23$", ext(key::ShiftF11)},        {"Shift-F12", "\x1b[24$", ext(key::ShiftF12)},
-      {"Ctrl-F1", "\x1b[11^", ext(key::CtrlF1)},            {"Ctrl-F10", "\x1b[21^", ext(key::CtrlF1 + 9)},
-      {"Ctrl-F11", "\x1b[23^", ext(key::CtrlF11)},          {"Ctrl-F12", "\x1b[24^", ext(key::CtrlF12)},
-      {"Ctrl-Shift-F3", "\x1b[25^", ext(key::CtrlF1 + 2)},  {"Ctrl-Shift-F11", "\x1b[23@", ext(key::CtrlF11)},
-      {"Alt-F1", "\x1b\x1b[11~", ext(key::AltF1)},          {"Alt-F12", "\x1b\x1b[24~", ext(key::AltF12)},
+      {"Home", "\x1b[7~", ext(key::Home)},
+      {"End", "\x1b[8~", ext(key::End)},
+      {"F1", "\x1b[11~", ext(key::F1)},
+      {"F4", "\x1b[14~", ext(key::F1 + 3)},
+      {"Ctrl-Home", "\x1b[7^", ext(key::CtrlHome)},
+      {"Ctrl-End", "\x1b[8^", ext(key::CtrlEnd)},
+      {"Ctrl-PgUp", "\x1b[5^", ext(key::CtrlPgUp)},
+      {"Ctrl-PgDn", "\x1b[6^", ext(key::CtrlPgDn)},
+      {"Ctrl-Left", "\x1bOd", ext(key::CtrlLeft)},
+      {"Ctrl-Right", "\x1bOc", ext(key::CtrlRight)},
+      {"Shift-Left", "\x1b[d", ext(key::Left)},
+      {"Shift-Right", "\x1b[c", ext(key::Right)},
+      {"Shift-Ins", "\x1b[2$", ext(key::Ins)},
+      {"Shift-Del", "\x1b[3$", ext(key::Del)},
+      {"Shift-F1 is F11", "\x1b[23~", ext(key::F11)},
+      {"Shift-F3", "\x1b[25~", ext(key::ShiftF1 + 2)},
+      {"Shift-F11", "\x1b[23$", ext(key::ShiftF11)},
+      {"Shift-F12", "\x1b[24$", ext(key::ShiftF12)},
+      {"Ctrl-F1", "\x1b[11^", ext(key::CtrlF1)},
+      {"Ctrl-F10", "\x1b[21^", ext(key::CtrlF1 + 9)},
+      {"Ctrl-F11", "\x1b[23^", ext(key::CtrlF11)},
+      {"Ctrl-F12", "\x1b[24^", ext(key::CtrlF12)},
+      {"Ctrl-Shift-F3", "\x1b[25^", ext(key::CtrlF1 + 2)},
+      {"Ctrl-Shift-F11", "\x1b[23@", ext(key::CtrlF11)},
+      {"Alt-F1", "\x1b\x1b[11~", ext(key::AltF1)},
+      {"Alt-F12", "\x1b\x1b[24~", ext(key::AltF12)},
       {"Alt-Shift-F3", "\x1b\x1b[25~", ext(key::AltF1 + 2)},
   });
 }
 
 TEST(KeyDecoder, KeysWithoutAKeyCodeAreUnrecognisedAndConsumedWhole) {
   expect_keys({
-      {"Ctrl-Up", "\x1b[1;5A", kUnrecognised},          {"rxvt Ctrl-Up", "\x1bOa", kUnrecognised},
-      {"Ctrl-Down", "\x1b[1;5B", kUnrecognised},        {"rxvt Ctrl-Down", "\x1bOb", kUnrecognised},
-      {"Ctrl-Ins", "\x1b[2;5~", kUnrecognised},         {"rxvt Ctrl-Ins", "\x1b[2^", kUnrecognised},
-      {"Ctrl-Del", "\x1b[3;5~", kUnrecognised},         {"rxvt Ctrl-Del", "\x1b[3^", kUnrecognised},
-      {"Alt-Up", "\x1b[1;3A", kUnrecognised},           {"Esc-prefixed Alt-Up", "\x1b\x1b[A", kUnrecognised},
+      {"Ctrl-Up", "\x1b[1;5A", kUnrecognised},
+      {"rxvt Ctrl-Up", "\x1bOa", kUnrecognised},
+      {"Ctrl-Down", "\x1b[1;5B", kUnrecognised},
+      {"rxvt Ctrl-Down", "\x1bOb", kUnrecognised},
+      {"Ctrl-Ins", "\x1b[2;5~", kUnrecognised},
+      {"rxvt Ctrl-Ins", "\x1b[2^", kUnrecognised},
+      {"Ctrl-Del", "\x1b[3;5~", kUnrecognised},
+      {"rxvt Ctrl-Del", "\x1b[3^", kUnrecognised},
+      {"Alt-Up", "\x1b[1;3A", kUnrecognised},
+      {"Esc-prefixed Alt-Up", "\x1b\x1b[A", kUnrecognised},
       {"Esc-prefixed Alt-Home", "\x1b\x1bOH", kUnrecognised},
       {"Alt-Shift-Tab", "\x1b\x1b[Z", kUnrecognised},
-      {"keypad centre", "\x1b[E", kUnrecognised},       {"keypad centre, application", "\x1bOE", kUnrecognised},
+      {"keypad centre", "\x1b[E", kUnrecognised},
+      {"keypad centre, application", "\x1bOE", kUnrecognised},
       {"Linux keypad centre", "\x1b[G", kUnrecognised},
-      {"Ctrl-Tab (kitty)", "\x1b[9;5u", kUnrecognised}, {"Ctrl-Tab (modifyOtherKeys)", "\x1b[27;5;9~", kUnrecognised},
-      {"Alt-comma", "\x1b,", kUnrecognised},            {"Alt-Backspace", "\x1b\x7f", kUnrecognised},
-      {"Alt-Ctrl-H", "\x1b\b", kUnrecognised},          {"Alt-Enter", "\x1b\r", kUnrecognised},
-      {"Alt-Tab", "\x1b\t", kUnrecognised},             {"Alt-Ctrl-A", "\x1b\x01", kUnrecognised},
-      {"Super-Up", "\x1b[1;9A", kUnrecognised},         {"Pause alone", "\x1b[57362u", kUnrecognised},
-      {"unknown CSI n ~", "\x1b[99~", kUnrecognised},   {"unknown final", "\x1b[1;5X", kUnrecognised},
+      {"Ctrl-Tab (kitty)", "\x1b[9;5u", kUnrecognised},
+      {"Ctrl-Tab (modifyOtherKeys)", "\x1b[27;5;9~", kUnrecognised},
+      {"Alt-comma", "\x1b,", kUnrecognised},
+      {"Alt-Backspace", "\x1b\x7f", kUnrecognised},
+      {"Alt-Ctrl-H", "\x1b\b", kUnrecognised},
+      {"Alt-Enter", "\x1b\r", kUnrecognised},
+      {"Alt-Tab", "\x1b\t", kUnrecognised},
+      {"Alt-Ctrl-A", "\x1b\x01", kUnrecognised},
+      {"Super-Up", "\x1b[1;9A", kUnrecognised},
+      {"Pause alone", "\x1b[57362u", kUnrecognised},
+      {"unknown CSI n ~", "\x1b[99~", kUnrecognised},
+      {"unknown final", "\x1b[1;5X", kUnrecognised},
       {"too many parameters", "\x1b[1;2;3~", kUnrecognised},
       {"parameters and intermediates", "\x1b[12;34;56$%z", kUnrecognised},
       {"parameter after an intermediate", "\x1b[1 2A", kUnrecognised},
@@ -226,13 +274,33 @@ TEST(KeyDecoder, BytesAreCharacters) {
 
 TEST(KeyDecoder, AltWithLettersDigitsMinusAndEquals) {
   expect_keys({
-      {"Alt-Q", "\x1bq", ext(key::AltQ)},       {"Alt-P", "\x1bp", ext(key::AltQ + 9)},
-      {"Alt-A", "\x1b" "a", ext(key::AltA)},    {"Alt-L", "\x1bl", ext(key::AltA + 8)},
-      {"Alt-Z", "\x1bz", ext(key::AltZ)},       {"Alt-M", "\x1bm", ext(key::AltZ + 6)},
-      {"Alt-Shift-A", "\x1b" "A", ext(key::AltA)},
-      {"Alt-1", "\x1b" "1", ext(key::Alt1)},    {"Alt-9", "\x1b" "9", ext(key::Alt1 + 8)},
-      {"Alt-0", "\x1b" "0", ext(key::Alt1 + 9)},
-      {"Alt-minus", "\x1b-", ext(key::AltMinus)}, {"Alt-equals", "\x1b=", ext(key::AltEquals)},
+      {"Alt-Q", "\x1bq", ext(key::AltQ)},
+      {"Alt-P", "\x1bp", ext(key::AltQ + 9)},
+      {"Alt-A",
+       "\x1b"
+       "a",
+       ext(key::AltA)},
+      {"Alt-L", "\x1bl", ext(key::AltA + 8)},
+      {"Alt-Z", "\x1bz", ext(key::AltZ)},
+      {"Alt-M", "\x1bm", ext(key::AltZ + 6)},
+      {"Alt-Shift-A",
+       "\x1b"
+       "A",
+       ext(key::AltA)},
+      {"Alt-1",
+       "\x1b"
+       "1",
+       ext(key::Alt1)},
+      {"Alt-9",
+       "\x1b"
+       "9",
+       ext(key::Alt1 + 8)},
+      {"Alt-0",
+       "\x1b"
+       "0",
+       ext(key::Alt1 + 9)},
+      {"Alt-minus", "\x1b-", ext(key::AltMinus)},
+      {"Alt-equals", "\x1b=", ext(key::AltEquals)},
   });
   // Every letter has its own code.
   std::vector<std::string> seen;
@@ -262,10 +330,10 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
 }
 
 TEST(KeyDecoder, IncompleteSequencesAtTheTimeoutAreTakenAsTyped) {
-  EXPECT_EQ(decode("\x1b\x1b"), texts({kUnrecognised}));                 // Alt-Esc
-  EXPECT_EQ(decode("\x1b["), texts({kUnrecognised}));                    // Alt-[
-  EXPECT_EQ(decode("\x1bO"), texts({ext(key::AltQ + 8)}));               // Alt-O
-  EXPECT_EQ(decode("\x1bP"), texts({ext(key::AltQ + 9)}));               // Alt-P, not a reply
+  EXPECT_EQ(decode("\x1b\x1b"), texts({kUnrecognised}));    // Alt-Esc
+  EXPECT_EQ(decode("\x1b["), texts({kUnrecognised}));       // Alt-[
+  EXPECT_EQ(decode("\x1bO"), texts({ext(key::AltQ + 8)}));  // Alt-O
+  EXPECT_EQ(decode("\x1bP"), texts({ext(key::AltQ + 9)}));  // Alt-P, not a reply
   EXPECT_EQ(decode("\x1b[1;5"), texts({kUnrecognised, chr('1'), chr(';'), chr('5')}));
   EXPECT_EQ(decode("\x1bP1$r"), texts({ext(key::AltQ + 9), chr('1'), chr('$'), chr('r')}));
 }
@@ -291,11 +359,12 @@ TEST(KeyDecoder, GarbageIsDiscardedWithoutEatingTheNextKey) {
 
 TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeAsInOne) {
   const std::string input =
-      "a\x1b[1;5D\x1bOP\x1bP1$r2 q\x1b\\\xc3\xa9\x1b[?62;22c\x1b[[A\x1b\x1b[11~\x1b" "b\x1b[2$\x1b]11;rgb:0/0/0\x07z";
+      "a\x1b[1;5D\x1bOP\x1bP1$r2 q\x1b\\\xc3\xa9\x1b[?62;22c\x1b[[A\x1b\x1b[11~\x1b"
+      "b\x1b[2$\x1b]11;rgb:0/0/0\x07z";
   const std::vector<std::string> whole = decode(input);
   ASSERT_EQ(whole, texts({chr('a'), ext(key::CtrlLeft), ext(key::F1), CursorStyleReply{2, true}, chr(130),
-                          DeviceAttributesReply{}, ext(key::F1), ext(key::AltF1), ext(key::AltZ + 4),
-                          ext(key::Ins), chr('z')}));
+                          DeviceAttributesReply{}, ext(key::F1), ext(key::AltF1), ext(key::AltZ + 4), ext(key::Ins),
+                          chr('z')}));
   for (std::size_t split = 1; split < input.size(); ++split) {
     SCOPED_TRACE(split);
     KeyDecoder decoder;
@@ -349,22 +418,48 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
 TEST(KeyDecoder, Utf8InputBecomesThePcCharacterSet) {
   EXPECT_EQ(decode("\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x8c\x82"), texts({chr(130), chr(129), chr(176), chr(127)}));
   // The glyphs of control codes are dropped rather than acting as keys: a pasted note is not Enter.
-  EXPECT_EQ(decode("\xe2\x98\xba\xe2\x99\xaa" "a"), texts({chr('a')}));
-  EXPECT_EQ(decode("\xe2\x82\xac" "a"), texts({chr('a')}));        // the euro sign is not in the set
-  EXPECT_EQ(decode("\xf0\x9d\x84\x9e" "a"), texts({chr('a')}));    // nor is a four-byte character
-  EXPECT_EQ(decode("\x1b\xc3\xa9"), texts({kUnrecognised}));       // Alt with a non-ASCII letter
-  EXPECT_EQ(decode("\x1b\xe2\x82\xac" "a"), texts({kUnrecognised, chr('a')}));  // Alt-euro
-  EXPECT_EQ(decode("\x1b\xc3" "a"), texts({kUnrecognised, chr('a')}));
+  EXPECT_EQ(decode("\xe2\x98\xba\xe2\x99\xaa"
+                   "a"),
+            texts({chr('a')}));
+  EXPECT_EQ(decode("\xe2\x82\xac"
+                   "a"),
+            texts({chr('a')}));  // the euro sign is not in the set
+  EXPECT_EQ(decode("\xf0\x9d\x84\x9e"
+                   "a"),
+            texts({chr('a')}));                               // nor is a four-byte character
+  EXPECT_EQ(decode("\x1b\xc3\xa9"), texts({kUnrecognised}));  // Alt with a non-ASCII letter
+  EXPECT_EQ(decode("\x1b\xe2\x82\xac"
+                   "a"),
+            texts({kUnrecognised, chr('a')}));  // Alt-euro
+  EXPECT_EQ(decode("\x1b\xc3"
+                   "a"),
+            texts({kUnrecognised, chr('a')}));
   // Malformed bytes are dropped; the byte that shows the fault starts afresh.
   const std::vector<std::pair<const char*, std::string>> malformed = {
-      {"lead without continuation", "\xc3" "a"},
-      {"three-byte lead cut short", "\xe2\x96" "a"},
-      {"lone continuation", "\x80" "a"},
-      {"overlong", "\xc0\xaf" "a"},
-      {"overlong three-byte", "\xe0\x80\xaf" "a"},
-      {"surrogate", "\xed\xa0\x80" "a"},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80" "a"},
-      {"invalid lead", "\xff" "a"},
+      {"lead without continuation",
+       "\xc3"
+       "a"},
+      {"three-byte lead cut short",
+       "\xe2\x96"
+       "a"},
+      {"lone continuation",
+       "\x80"
+       "a"},
+      {"overlong",
+       "\xc0\xaf"
+       "a"},
+      {"overlong three-byte",
+       "\xe0\x80\xaf"
+       "a"},
+      {"surrogate",
+       "\xed\xa0\x80"
+       "a"},
+      {"beyond U+10FFFF",
+       "\xf4\x90\x80\x80"
+       "a"},
+      {"invalid lead",
+       "\xff"
+       "a"},
       {"lead then Esc sequence", "\xc3\x1b[A"},
   };
   for (const auto& [name, bytes] : malformed) {
@@ -397,8 +492,8 @@ TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
   decoder.feed("\x1b[15~\x1b[9");
   EXPECT_TRUE(decoder.has_partial());
   decoder.feed("9~\x1b\t\x1b\x1b[99~\x1b[15;2~");
-  EXPECT_EQ(drain(decoder), texts({ext(key::F1), ext(key::F1 + 1), ext(key::ShiftTab), ext(key::AltF1 + 1),
-                                   ext(key::ShiftF1 + 4)}));
+  EXPECT_EQ(drain(decoder),
+            texts({ext(key::F1), ext(key::F1 + 1), ext(key::ShiftTab), ext(key::AltF1 + 1), ext(key::ShiftF1 + 4)}));
 
   // A longer added sequence is waited for where the built-in tables would already have a key.
   decoder.add_sequence("\x1b-5", ext(key::F1 + 4));
@@ -420,15 +515,29 @@ struct TerminfoCase {
 
 std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
   std::vector<TerminfoCase> cases = {
-      {"kcuu1", ext(key::Up)},   {"kcud1", ext(key::Down)}, {"kcub1", ext(key::Left)},
-      {"kcuf1", ext(key::Right)}, {"khome", ext(key::Home)}, {"kend", ext(key::End)},
-      {"kpp", ext(key::PgUp)},   {"knp", ext(key::PgDn)},   {"kich1", ext(key::Ins)},
-      {"kdch1", ext(key::Del)},  {"kcbt", ext(key::ShiftTab)},
+      {"kcuu1", ext(key::Up)},
+      {"kcud1", ext(key::Down)},
+      {"kcub1", ext(key::Left)},
+      {"kcuf1", ext(key::Right)},
+      {"khome", ext(key::Home)},
+      {"kend", ext(key::End)},
+      {"kpp", ext(key::PgUp)},
+      {"knp", ext(key::PgDn)},
+      {"kich1", ext(key::Ins)},
+      {"kdch1", ext(key::Del)},
+      {"kcbt", ext(key::ShiftTab)},
       // Shifted editing keys: the grey keys ignore Shift.
-      {"kri", ext(key::Up)},     {"kind", ext(key::Down)},  {"kLFT", ext(key::Left)},
-      {"kRIT", ext(key::Right)}, {"kHOM", ext(key::Home)},  {"kEND", ext(key::End)},
-      {"kPRV", ext(key::PgUp)},  {"kNXT", ext(key::PgDn)},  {"kIC", ext(key::Ins)},
-      {"kDC", ext(key::Del)},    {"kent", chr(13)},
+      {"kri", ext(key::Up)},
+      {"kind", ext(key::Down)},
+      {"kLFT", ext(key::Left)},
+      {"kRIT", ext(key::Right)},
+      {"kHOM", ext(key::Home)},
+      {"kEND", ext(key::End)},
+      {"kPRV", ext(key::PgUp)},
+      {"kNXT", ext(key::PgDn)},
+      {"kIC", ext(key::Ins)},
+      {"kDC", ext(key::Del)},
+      {"kent", chr(13)},
   };
   const auto fkey = [](int n, std::uint8_t f1, std::uint8_t f11) {
     return ext(static_cast<std::uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11));
@@ -441,7 +550,7 @@ std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
       add(24 + n, fkey(n, key::CtrlF1, key::CtrlF11));
       add(36 + n, fkey(n, key::CtrlF1, key::CtrlF11));  // Ctrl-Shift
       add(48 + n, fkey(n, key::AltF1, key::AltF11));
-      add(60 + n, fkey(n, key::AltF1, key::AltF11));    // Alt-Shift
+      add(60 + n, fkey(n, key::AltF1, key::AltF11));  // Alt-Shift
     }
   } else {
     for (int n = 3; n <= 10; ++n) add(10 + n, fkey(n, key::ShiftF1, key::ShiftF11));  // F13-F20
@@ -513,10 +622,11 @@ TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
   {
     FILE* f = std::fopen(source.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("newexp-conflict|conflicting key strings,\n"
-               "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
-               "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n",
-               f);
+    std::fputs(
+        "newexp-conflict|conflicting key strings,\n"
+        "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
+        "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n",
+        f);
     std::fclose(f);
   }
   if (std::system(("tic -o " + dir + " " + source + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no tic";
@@ -530,13 +640,13 @@ TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
     add_terminfo_keys(decoder);
     decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[97~\x1b[98;5~");
     EXPECT_EQ(drain(decoder), texts({
-                                  ext(key::PgUp),            // built-in PgUp, not terminfo's Home
-                                  ext(key::End),             // unknown to the built-in tables
-                                  chr(8),                    // a single byte is never taken
-                                  ext(key::ShiftTab),        //
-                                  ext(key::ShiftF11),        // built-in Shift-F11, not Shift-F1
-                                  kUnrecognised,             // kf14 without ";2": not xterm's numbering
-                                  ext(key::CtrlF1),          // xterm's numbering: kf25 is Ctrl-F1
+                                  ext(key::PgUp),      // built-in PgUp, not terminfo's Home
+                                  ext(key::End),       // unknown to the built-in tables
+                                  chr(8),              // a single byte is never taken
+                                  ext(key::ShiftTab),  //
+                                  ext(key::ShiftF11),  // built-in Shift-F11, not Shift-F1
+                                  kUnrecognised,       // kf14 without ";2": not xterm's numbering
+                                  ext(key::CtrlF1),    // xterm's numbering: kf25 is Ctrl-F1
                               }));
   }
   if (saved != nullptr) {

@@ -35,8 +35,8 @@ TEST(PollKey, SwallowsBreakUnknownKeysAnd253) {
   EXPECT_EQ(console.poll_key(), "x");  // the Ctrl-Break before it was consumed
   EXPECT_EQ(console.poll_key(), "");   // the unknown key
   EXPECT_EQ(console.poll_key(), "y");
-  EXPECT_EQ(console.poll_key(), "");   // 253
-  EXPECT_EQ(console.poll_key(), "");   // Ctrl-Break, then nothing
+  EXPECT_EQ(console.poll_key(), "");  // 253
+  EXPECT_EQ(console.poll_key(), "");  // Ctrl-Break, then nothing
 }
 
 TEST(PollKey, ReadsRedirectedInputByteByByteAndEndsQuietly) {

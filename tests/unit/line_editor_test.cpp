@@ -46,8 +46,7 @@ struct Script {
 
 // An editor on a keyboard console, the prompt already written at row `row`.
 struct EditorRun {
-  EditorRun(const std::vector<KeyPress>& keys, std::string_view prompt = "Enter Class: ", int row = 17)
-      : keys_(keys) {
+  EditorRun(const std::vector<KeyPress>& keys, std::string_view prompt = "Enter Class: ", int row = 17) : keys_(keys) {
     console.locate(row, 1);
     console.put_text(prompt);
     LineEditor editor(console);
@@ -76,7 +75,8 @@ TEST(LineEditor, EditingScripts) {
        Script().type("123").press(kLeft).press(kLeft).press(kBackspace).press(kHome).press(kBackspace), "3"},
       {"backspace in an empty text", Script().press(kBackspace).press(kBackspace).type("x"), "x"},
       {"right at the end enters a blank", Script().type("ab").press(kRight).type("c"), "ab c"},
-      {"right ends insert mode", Script().type("abc").press(kHome).press(kIns).type("x").press(kRight).type("y"), "xayc"},
+      {"right ends insert mode", Script().type("abc").press(kHome).press(kIns).type("x").press(kRight).type("y"),
+       "xayc"},
       {"tab to the next multiple of eight", Script().type("1").press(kTab), "1       "},
       {"tab at index eight", Script().type("12345678").press(kTab), "12345678        "},
       {"tab inserts in insert mode", Script().type("ab").press(kHome).press(kIns).press(kTab), "        ab"},
@@ -85,14 +85,27 @@ TEST(LineEditor, EditingScripts) {
       {"ctrl-u erases everything", Script().type("hello").press(KeyPress::character(21)), ""},
       {"ctrl-e erases to the end", Script().type("hello").press(kLeft).press(kLeft).press(kCtrlE), "hel"},
       {"ctrl-end erases to the end", Script().type("hello").press(kHome).press(KeyPress::extended(key::CtrlEnd)), ""},
-      {"control keys with editing names", Script().type("ab").press(KeyPress::character(11)).type("x")
-                                               .press(KeyPress::character(14)).type("y"), "xby"},
+      {"control keys with editing names",
+       Script().type("ab").press(KeyPress::character(11)).type("x").press(KeyPress::character(14)).type("y"), "xby"},
       {"control characters are stored", Script().type("\x01\x1a"), "\x01\x1a"},
-      {"bell keys change nothing", Script().type("ab").press(KeyPress::extended(key::Up))
-                                       .press(KeyPress::extended(key::PgUp)).press(KeyPress::extended(key::AltA))
-                                       .press(KeyPress::character(7)).type("c"), "abc"},
-      {"ignored keys", Script().type("ab").press(KeyPress::extended(key::F1)).press(KeyPress::unrecognised())
-                           .press(KeyPress::character(10)).press(KeyPress::character(253)).type("c"), "abc"},
+      {"bell keys change nothing",
+       Script()
+           .type("ab")
+           .press(KeyPress::extended(key::Up))
+           .press(KeyPress::extended(key::PgUp))
+           .press(KeyPress::extended(key::AltA))
+           .press(KeyPress::character(7))
+           .type("c"),
+       "abc"},
+      {"ignored keys",
+       Script()
+           .type("ab")
+           .press(KeyPress::extended(key::F1))
+           .press(KeyPress::unrecognised())
+           .press(KeyPress::character(10))
+           .press(KeyPress::character(253))
+           .type("c"),
+       "abc"},
       {"ctrl-r toggles insert", Script().type("ab").press(kHome).press(KeyPress::character(18)).type("x"), "xab"},
       // F1 places the typed-ahead group; the next character is then one too many.
       {"the 255-byte limit", Script().type(a255).press(KeyPress::extended(key::F1)).type("b"), a255},
@@ -112,7 +125,7 @@ TEST(LineEditor, WordMovesStopOnTheFirstCharacterOfAWord) {
   };
   const std::string line = "ab, cd  ef";
   const Case cases[] = {
-      {10, kWordLeft, 8}, {8, kWordLeft, 4}, {5, kWordLeft, 4}, {4, kWordLeft, 0}, {0, kWordLeft, 0},
+      {10, kWordLeft, 8}, {8, kWordLeft, 4},  {5, kWordLeft, 4},  {4, kWordLeft, 0},   {0, kWordLeft, 0},
       {0, kWordRight, 4}, {2, kWordRight, 4}, {4, kWordRight, 8}, {8, kWordRight, 10}, {10, kWordRight, 10},
   };
   for (const Case& c : cases) {
@@ -132,7 +145,13 @@ TEST(LineEditor, WordMovesStopOnTheFirstCharacterOfAWord) {
 }
 
 TEST(LineEditor, BellsForRefusedKeys) {
-  EditorRun run(Script().type(std::string(255, 'x')).press(KeyPress::extended(key::F1)).type("y").press(kRight).press(KeyPress::extended(key::Down)).keys);
+  EditorRun run(Script()
+                    .type(std::string(255, 'x'))
+                    .press(KeyPress::extended(key::F1))
+                    .type("y")
+                    .press(kRight)
+                    .press(KeyPress::extended(key::Down))
+                    .keys);
   EXPECT_EQ(run.display.bells, 3);
   EditorRun quiet(Script().type("a").press(KeyPress::extended(key::F1)).keys);
   EXPECT_EQ(quiet.display.bells, 0);
@@ -154,8 +173,15 @@ TEST(LineEditor, AGroupThatDoesNotFitIsRefusedWhole) {
 
 TEST(LineEditor, EchoWrapsAtTheEdgeAndLeftGoesBackOverIt) {
   // The prompt leaves the text starting in column 14; 70 characters end in column 83.
-  EditorRun run(Script().type(std::string(67, 'a')).type("bcd").press(kLeft).press(kLeft).press(kLeft)
-                    .press(kLeft).type("X").keys);
+  EditorRun run(Script()
+                    .type(std::string(67, 'a'))
+                    .type("bcd")
+                    .press(kLeft)
+                    .press(kLeft)
+                    .press(kLeft)
+                    .press(kLeft)
+                    .type("X")
+                    .keys);
   const Screen& s = run.console.screen();
   EXPECT_EQ(row_text(s, 17), "Enter Class: " + std::string(66, 'a') + "X");
   EXPECT_EQ(row_text(s, 18), "bcd");

@@ -46,9 +46,7 @@ void expect_converts(const Converts& c, std::size_t start = 0) {
   EXPECT_EQ(c.text.substr(result.end), c.rest) << '"' << c.text << '"';
 }
 
-void expect_fails(const Fails& c) {
-  EXPECT_EQ(scan_number(c.text).failure, c.failure) << '"' << c.text << '"';
-}
+void expect_fails(const Fails& c) { EXPECT_EQ(scan_number(c.text).failure, c.failure) << '"' << c.text << '"'; }
 
 TEST(ScanNumber, ReadsEveryForm) {
   const Converts cases[] = {
@@ -106,12 +104,9 @@ TEST(ScanNumber, ReadsEveryForm) {
   for (const Converts& c : cases) expect_converts(c);
 
   const Fails failures[] = {
-      {"5.5%", ScanFailure::TypeMismatch},
-      {"40000%", ScanFailure::TypeMismatch},
-      {"5e0&", ScanFailure::TypeMismatch},
-      {"&HFFFFFFFF&", ScanFailure::TypeMismatch},
-      {"1e39", ScanFailure::Overflow},
-      {"-1e39", ScanFailure::Overflow},
+      {"5.5%", ScanFailure::TypeMismatch}, {"40000%", ScanFailure::TypeMismatch},
+      {"5e0&", ScanFailure::TypeMismatch}, {"&HFFFFFFFF&", ScanFailure::TypeMismatch},
+      {"1e39", ScanFailure::Overflow},     {"-1e39", ScanFailure::Overflow},
       {"1e400", ScanFailure::Overflow},
   };
   for (const Fails& c : failures) expect_fails(c);
@@ -135,10 +130,10 @@ TEST(ScanNumber, SkipsBlanksFromTheStartIndex) {
 TEST(ScanNumber, ConvertsThroughDoubleThenSingle) {
   const Converts cases[] = {
       // Within half a Double ulp of a Single tie: the Double is the tie, which goes to even.
-      {"1.00000005960464478", 1.0f},                 // 1 + 2^-24 + 5e-18: down to 1
-      {"1.00000017881393432", 0x1.000004p0f},        // 1 + 3 × 2^-24 - 6e-18: up to even
+      {"1.00000005960464478", 1.0f},           // 1 + 2^-24 + 5e-18: down to 1
+      {"1.00000017881393432", 0x1.000004p0f},  // 1 + 3 × 2^-24 - 6e-18: up to even
       {"16777217.00000000001", 16777216.0f},
-      {"7.006492321624086e-46", 0.0f},               // 2^-150 + 4.5e-62: to even, zero
+      {"7.006492321624086e-46", 0.0f},  // 2^-150 + 4.5e-62: to even, zero
       {"3.4028235677973362e38", FLT_MAX},
       // The rounding of each Extended product shows: the exactly rounded results would be
       // 0x1.278bcep13 and 0x1.3ce2bap72, and the factors multiplied largest first would give
@@ -195,7 +190,7 @@ TEST(ScanNumber, PlacesThePointAndExponent) {
       {"100000000000000000000000000000000000000", 1e38f},
       {"00000000000000000000000000000000000000001", 1},
       {"1e38", 1e38f},
-      {"1e-99999", 0},   // saturates at -32767
+      {"1e-99999", 0},  // saturates at -32767
       {"1e-32768", 0},
       {"-1e-400", -0.0f},
   };
@@ -246,7 +241,7 @@ TEST(ScanNumber, TypeCharactersCheckTheNumber) {
       {"2147483648&", ScanFailure::TypeMismatch},
       {"-2147483649&", ScanFailure::TypeMismatch},
       {"1234567890123456789%", ScanFailure::TypeMismatch},  // 19 digits, cut to 18, still too big
-      {"1e39%", ScanFailure::TypeMismatch},                  // the type is judged before the size
+      {"1e39%", ScanFailure::TypeMismatch},                 // the type is judged before the size
       {"1e39!", ScanFailure::Overflow},
       {"&H10000%", ScanFailure::TypeMismatch},
       {"&H-8001%", ScanFailure::TypeMismatch},
@@ -259,19 +254,13 @@ TEST(ScanNumber, TypeCharactersCheckTheNumber) {
 
 TEST(ScanNumber, HexAndOctalAreTwosComplement) {
   const Converts cases[] = {
-      {"&HFFFFFFFF", -1},
-      {"&H80000000", -2147483648.0f},
-      {"&H7FFF", 32767},
-      {"&H8000", -32768},
-      {"&H10000", 65536},
-      {"&H000000000000FFFF", -1},  // leading zeros need no bits
-      {"&O37777777777", -1},
-      {"&H-1", -1},
-      {"&H-FFFF", -65535},
-      {"&H+10", 16},
+      {"&HFFFFFFFF", -1},         {"&H80000000", -2147483648.0f},
+      {"&H7FFF", 32767},          {"&H8000", -32768},
+      {"&H10000", 65536},         {"&H000000000000FFFF", -1},  // leading zeros need no bits
+      {"&O37777777777", -1},      {"&H-1", -1},
+      {"&H-FFFF", -65535},        {"&H+10", 16},
       {"&H1000001", 16777216.0f},  // to the nearest Single, ties to even
-      {"&H1000003", 16777220.0f},
-      {"&HFFFFFF7F", -129},
+      {"&H1000003", 16777220.0f}, {"&HFFFFFF7F", -129},
   };
   for (const Converts& c : cases) expect_converts(c);
 
@@ -422,8 +411,8 @@ class BigNat {
 
   if (low < target && target < high) return ::testing::AssertionSuccess();
   if ((low == target || target == high) && significand % 2 == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "10^" << power << " is not nearest to " << std::hex << significand
-                                       << " x 2^" << std::dec << exponent;
+  return ::testing::AssertionFailure() << "10^" << power << " is not nearest to " << std::hex << significand << " x 2^"
+                                       << std::dec << exponent;
 }
 
 TEST(PowerOfTenTable, EveryEntryIsTheNearestExtended) {

@@ -19,9 +19,9 @@ namespace {
 // ---- worked print texts --------------------------------------------------------------------------
 
 struct WorkedCase {
-    const char* value;      // decimal text, read once as the nearest Single and once as the nearest Double
-    const char* as_single;  // nullptr where the value is beyond the Single range
-    const char* as_double;
+  const char* value;      // decimal text, read once as the nearest Single and once as the nearest Double
+  const char* as_single;  // nullptr where the value is beyond the Single range
+  const char* as_double;
 };
 
 constexpr WorkedCase kWorkedCases[] = {
@@ -64,253 +64,254 @@ constexpr WorkedCase kWorkedCases[] = {
 };
 
 TEST(FormatNumber, WorkedPrintTexts) {
-    for (const WorkedCase& c : kWorkedCases) {
-        if (c.as_single != nullptr) {
-            EXPECT_EQ(format_number(std::strtof(c.value, nullptr)), c.as_single) << "Single " << c.value;
-        }
-        EXPECT_EQ(format_number(std::strtod(c.value, nullptr)), c.as_double) << "Double " << c.value;
+  for (const WorkedCase& c : kWorkedCases) {
+    if (c.as_single != nullptr) {
+      EXPECT_EQ(format_number(std::strtof(c.value, nullptr)), c.as_single) << "Single " << c.value;
     }
+    EXPECT_EQ(format_number(std::strtod(c.value, nullptr)), c.as_double) << "Double " << c.value;
+  }
 }
 
 TEST(FormatNumber, LargestFiniteValueOfEachKind) {
-    EXPECT_EQ(format_number(std::numeric_limits<Single>::max()), " 3.402823E+38");
-    EXPECT_EQ(format_number(-std::numeric_limits<Single>::max()), "-3.402823E+38");
-    EXPECT_EQ(format_number(std::numeric_limits<Double>::max()), " 1.797693134862316D+308");
-    EXPECT_EQ(format_number(-std::numeric_limits<Double>::max()), "-1.797693134862316D+308");
+  EXPECT_EQ(format_number(std::numeric_limits<Single>::max()), " 3.402823E+38");
+  EXPECT_EQ(format_number(-std::numeric_limits<Single>::max()), "-3.402823E+38");
+  EXPECT_EQ(format_number(std::numeric_limits<Double>::max()), " 1.797693134862316D+308");
+  EXPECT_EQ(format_number(-std::numeric_limits<Double>::max()), "-1.797693134862316D+308");
 }
 
 TEST(FormatNumber, NegativeZeroPrintsLikeZero) {
-    EXPECT_EQ(format_number(-0.0f), " 0");
-    EXPECT_EQ(format_number(-0.0), " 0");
+  EXPECT_EQ(format_number(-0.0f), " 0");
+  EXPECT_EQ(format_number(-0.0), " 0");
 }
 
 // The 7-digit cut looks at the 8th digit alone, rounds an exact 5 up (not to even) and carries
 // through every digit, also across the point and into the next power of ten.
 TEST(FormatNumber, SingleCutRoundsHalfUpAndCarries) {
-    struct Case {
-        Single value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {1234568.5f, " 1234569"},   // 8th digit exactly 5 after an even 7th digit: still up
-        {2.5e-7f, " 2.5E-07"},      // stored as 2.4999999368e-7
-        {0.01f, " .01"},            // stored as 9.9999997765e-3: the carry crosses the point
-        {1e-4f, " .0001"},          // stored as 9.9999997474e-5
-        {1e-9f, " 1E-09"},          // stored as 9.9999997172e-10: carry into the exponent
-        {-1e11f, "-1E+11"},         // stored as 9.9999997952e10
-        {0.99999994f, " .9999999"}, // 8th digit 4: no carry
-    };
-    for (const Case& c : cases) EXPECT_EQ(format_number(c.value), c.text) << c.value;
+  struct Case {
+    Single value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1234568.5f, " 1234569"},    // 8th digit exactly 5 after an even 7th digit: still up
+      {2.5e-7f, " 2.5E-07"},       // stored as 2.4999999368e-7
+      {0.01f, " .01"},             // stored as 9.9999997765e-3: the carry crosses the point
+      {1e-4f, " .0001"},           // stored as 9.9999997474e-5
+      {1e-9f, " 1E-09"},           // stored as 9.9999997172e-10: carry into the exponent
+      {-1e11f, "-1E+11"},          // stored as 9.9999997952e10
+      {0.99999994f, " .9999999"},  // 8th digit 4: no carry
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_number(c.value), c.text) << c.value;
 }
 
 // A Double is rounded to 16 digits, so representation noise beyond them disappears, while a value
 // of 16 digits keeps all of them.
 TEST(FormatNumber, DoubleKeepsSixteenDigits) {
-    EXPECT_EQ(format_number(0.1 + 0.2), " .3");
-    EXPECT_EQ(format_number(9007199254740992.0), " 9007199254740992");
-    EXPECT_EQ(format_number(9999999999999998.0), " 9999999999999998");
-    EXPECT_EQ(format_number(18014398509481984.0), " 1.801439850948198D+16");
-    EXPECT_EQ(format_number(0.1234567890123456), " .1234567890123456");
+  EXPECT_EQ(format_number(0.1 + 0.2), " .3");
+  EXPECT_EQ(format_number(9007199254740992.0), " 9007199254740992");
+  EXPECT_EQ(format_number(9999999999999998.0), " 9999999999999998");
+  EXPECT_EQ(format_number(18014398509481984.0), " 1.801439850948198D+16");
+  EXPECT_EQ(format_number(0.1234567890123456), " .1234567890123456");
 }
 
 TEST(FormatNumber, SmallSideBoundaryCountsTheLastDigit) {
-    EXPECT_EQ(format_number(1.2e-15), " .0000000000000012");  // last digit 16 places right of the point
-    EXPECT_EQ(format_number(1.5e-16), " 1.5D-16");             // 17 places right
-    EXPECT_EQ(format_number(0.0000012f), " .0000012");         // 7 places right
-    EXPECT_EQ(format_number(0.00000012f), " 1.2E-07");         // 8 places right
+  EXPECT_EQ(format_number(1.2e-15), " .0000000000000012");  // last digit 16 places right of the point
+  EXPECT_EQ(format_number(1.5e-16), " 1.5D-16");            // 17 places right
+  EXPECT_EQ(format_number(0.0000012f), " .0000012");        // 7 places right
+  EXPECT_EQ(format_number(0.00000012f), " 1.2E-07");        // 8 places right
 }
 
 TEST(FormatNumber, ExponentKeepsTwoDigitsAndGrowsToThree) {
-    EXPECT_EQ(format_number(2e-9f), " 2E-09");
-    EXPECT_EQ(format_number(std::numeric_limits<Single>::denorm_min()), " 1.401298E-45");
-    EXPECT_EQ(format_number(1e99), " 1D+99");
-    EXPECT_EQ(format_number(-1e-100), "-1D-100");
-    EXPECT_EQ(format_number(std::numeric_limits<Double>::denorm_min()), " 4.940656458412465D-324");
+  EXPECT_EQ(format_number(2e-9f), " 2E-09");
+  EXPECT_EQ(format_number(std::numeric_limits<Single>::denorm_min()), " 1.401298E-45");
+  EXPECT_EQ(format_number(1e99), " 1D+99");
+  EXPECT_EQ(format_number(-1e-100), "-1D-100");
+  EXPECT_EQ(format_number(std::numeric_limits<Double>::denorm_min()), " 4.940656458412465D-324");
 }
 
 TEST(FormatNumber, NoTrailingZerosAfterThePointAndNoPointOnWholeNumbers) {
-    EXPECT_EQ(format_number(100.0f), " 100");
-    EXPECT_EQ(format_number(100.0), " 100");
-    EXPECT_EQ(format_number(1.25f), " 1.25");
-    EXPECT_EQ(format_number(1.0e-3), " .001");
+  EXPECT_EQ(format_number(100.0f), " 100");
+  EXPECT_EQ(format_number(100.0), " 100");
+  EXPECT_EQ(format_number(1.25f), " 1.25");
+  EXPECT_EQ(format_number(1.0e-3), " .001");
 }
 
 TEST(FormatNumber, EveryLevelAndChartSizedValuePrintsAllItsDigits) {
-    for (int level = 2; level <= 50; ++level) {
-        EXPECT_EQ(format_number(static_cast<Single>(level)), " " + std::to_string(level));
-    }
-    for (Double experience : {0.0, 1000.0, 3670.0, 6719.0, 123456789.0, 999999999.0}) {
-        EXPECT_EQ(format_number(experience), " " + std::to_string(static_cast<std::int64_t>(experience)));
-    }
+  for (int level = 2; level <= 50; ++level) {
+    EXPECT_EQ(format_number(static_cast<Single>(level)), " " + std::to_string(level));
+  }
+  for (Double experience : {0.0, 1000.0, 3670.0, 6719.0, 123456789.0, 999999999.0}) {
+    EXPECT_EQ(format_number(experience), " " + std::to_string(static_cast<std::int64_t>(experience)));
+  }
 }
 
 TEST(FormatNumber, NonFiniteValuesGetSomeText) {
-    EXPECT_FALSE(format_number(std::numeric_limits<Double>::infinity()).empty());
-    EXPECT_FALSE(format_number(-std::numeric_limits<Single>::infinity()).empty());
-    EXPECT_FALSE(format_number(std::numeric_limits<Double>::quiet_NaN()).empty());
+  EXPECT_FALSE(format_number(std::numeric_limits<Double>::infinity()).empty());
+  EXPECT_FALSE(format_number(-std::numeric_limits<Single>::infinity()).empty());
+  EXPECT_FALSE(format_number(std::numeric_limits<Double>::quiet_NaN()).empty());
 }
 
 // ---- property: random values against an independent reading of the text -------------------------
 
 // The value rounded to the kind's budget, worked out from printf's 16 digits with integer arithmetic.
 struct Expected {
-    std::int64_t digits;  // no trailing zeros
-    int last_exponent;    // magnitude = digits * 10^last_exponent
+  std::int64_t digits;  // no trailing zeros
+  int last_exponent;    // magnitude = digits * 10^last_exponent
 };
 
 Expected expected_rounding(Double magnitude, NumberKind kind) {
-    char scientific[40];
-    std::snprintf(scientific, sizeof scientific, "%.15e", magnitude);
-    std::int64_t digits = 0;
-    const char* cursor = scientific;
-    for (; *cursor != 'e'; ++cursor) {
-        if (*cursor != '.') digits = digits * 10 + (*cursor - '0');
-    }
-    int last_exponent = std::atoi(cursor + 1) - 15;
-    if (kind == NumberKind::Single) {
-        const bool round_up = digits / 100'000'000 % 10 >= 5;
-        digits = digits / 1'000'000'000 + (round_up ? 1 : 0);
-        last_exponent += 9;
-    }
-    while (digits != 0 && digits % 10 == 0) {
-        digits /= 10;
-        ++last_exponent;
-    }
-    return {digits, last_exponent};
+  char scientific[40];
+  std::snprintf(scientific, sizeof scientific, "%.15e", magnitude);
+  std::int64_t digits = 0;
+  const char* cursor = scientific;
+  for (; *cursor != 'e'; ++cursor) {
+    if (*cursor != '.') digits = digits * 10 + (*cursor - '0');
+  }
+  int last_exponent = std::atoi(cursor + 1) - 15;
+  if (kind == NumberKind::Single) {
+    const bool round_up = digits / 100'000'000 % 10 >= 5;
+    digits = digits / 1'000'000'000 + (round_up ? 1 : 0);
+    last_exponent += 9;
+  }
+  while (digits != 0 && digits % 10 == 0) {
+    digits /= 10;
+    ++last_exponent;
+  }
+  return {digits, last_exponent};
 }
 
 int digit_count(std::int64_t digits) {
-    int count = 1;
-    while (digits >= 10) {
-        digits /= 10;
-        ++count;
-    }
-    return count;
+  int count = 1;
+  while (digits >= 10) {
+    digits /= 10;
+    ++count;
+  }
+  return count;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One sign position, then fixed digits or d[.ddd]Xsnn(n); no blank, no stray zero, no bare point.
 ::testing::AssertionResult has_print_text_shape(std::string_view text, NumberKind kind) {
-    const bool single = kind == NumberKind::Single;
-    const char letter = single ? 'E' : 'D';
-    auto fail = [&](const char* why) { return ::testing::AssertionFailure() << '"' << text << "\": " << why; };
+  const bool single = kind == NumberKind::Single;
+  const char letter = single ? 'E' : 'D';
+  auto fail = [&](const char* why) { return ::testing::AssertionFailure() << '"' << text << "\": " << why; };
 
-    if (text.size() < 2 || text.size() > (single ? 13u : 23u)) return fail("length");
-    if (text[0] != ' ' && text[0] != '-') return fail("sign position");
-    std::string_view body = text.substr(1);
-    if (body == "0") return text[0] == ' ' ? ::testing::AssertionSuccess() : fail("signed zero");
-    if (body[0] == '0') return fail("leading zero");
+  if (text.size() < 2 || text.size() > (single ? 13u : 23u)) return fail("length");
+  if (text[0] != ' ' && text[0] != '-') return fail("sign position");
+  std::string_view body = text.substr(1);
+  if (body == "0") return text[0] == ' ' ? ::testing::AssertionSuccess() : fail("signed zero");
+  if (body[0] == '0') return fail("leading zero");
 
-    const std::size_t letter_at = body.find(letter);
-    std::string_view mantissa = body.substr(0, letter_at);
-    const std::size_t point_at = mantissa.find('.');
-    for (std::size_t i = 0; i < mantissa.size(); ++i) {
-        if (i != point_at && !is_digit(mantissa[i])) return fail("stray character");
-    }
-    if (mantissa.back() == '.') return fail("ends with a point");
-    if (point_at != std::string_view::npos && mantissa.back() == '0') return fail("trailing zero after the point");
+  const std::size_t letter_at = body.find(letter);
+  std::string_view mantissa = body.substr(0, letter_at);
+  const std::size_t point_at = mantissa.find('.');
+  for (std::size_t i = 0; i < mantissa.size(); ++i) {
+    if (i != point_at && !is_digit(mantissa[i])) return fail("stray character");
+  }
+  if (mantissa.back() == '.') return fail("ends with a point");
+  if (point_at != std::string_view::npos && mantissa.back() == '0') return fail("trailing zero after the point");
 
-    if (letter_at == std::string_view::npos) return ::testing::AssertionSuccess();
-    if (point_at != std::string_view::npos && point_at != 1) return fail("exponent form needs one digit before the point");
-    std::string_view exponent = body.substr(letter_at + 1);
-    if (exponent.size() < 3 || (exponent[0] != '+' && exponent[0] != '-')) return fail("exponent sign");
-    for (char c : exponent.substr(1)) {
-        if (!is_digit(c)) return fail("exponent digits");
-    }
-    if (exponent.size() > 4 || (exponent.size() == 4 && exponent[1] == '0')) return fail("exponent width");
-    return ::testing::AssertionSuccess();
+  if (letter_at == std::string_view::npos) return ::testing::AssertionSuccess();
+  if (point_at != std::string_view::npos && point_at != 1)
+    return fail("exponent form needs one digit before the point");
+  std::string_view exponent = body.substr(letter_at + 1);
+  if (exponent.size() < 3 || (exponent[0] != '+' && exponent[0] != '-')) return fail("exponent sign");
+  for (char c : exponent.substr(1)) {
+    if (!is_digit(c)) return fail("exponent digits");
+  }
+  if (exponent.size() > 4 || (exponent.size() == 4 && exponent[1] == '0')) return fail("exponent width");
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult reads_back_as_rounded_value(Double value, NumberKind kind) {
-    const Text text = format_number(value, kind);
-    if (auto shape = has_print_text_shape(text, kind); !shape) return shape;
-    auto fail = [&](const char* why) {
-        char shown[40];
-        std::snprintf(shown, sizeof shown, "%.17g", value);
-        return ::testing::AssertionFailure() << shown << " -> \"" << text << "\": " << why;
-    };
+  const Text text = format_number(value, kind);
+  if (auto shape = has_print_text_shape(text, kind); !shape) return shape;
+  auto fail = [&](const char* why) {
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%.17g", value);
+    return ::testing::AssertionFailure() << shown << " -> \"" << text << "\": " << why;
+  };
 
-    const bool negative = value < 0;
-    if ((text[0] == '-') != negative) return fail("wrong sign");
+  const bool negative = value < 0;
+  if ((text[0] == '-') != negative) return fail("wrong sign");
 
-    const Expected expected = expected_rounding(std::fabs(value), kind);
-    char expected_text[40];
-    std::snprintf(expected_text, sizeof expected_text, "%s%" PRId64 "e%d", negative ? "-" : "", expected.digits,
-                  expected.last_exponent);
+  const Expected expected = expected_rounding(std::fabs(value), kind);
+  char expected_text[40];
+  std::snprintf(expected_text, sizeof expected_text, "%s%" PRId64 "e%d", negative ? "-" : "", expected.digits,
+                expected.last_exponent);
 
-    std::string readable = text;
-    const std::size_t letter_at = readable.find_first_of("ED");
-    if (letter_at != std::string::npos) readable[letter_at] = 'e';
-    if (std::strtod(readable.c_str(), nullptr) != std::strtod(expected_text, nullptr)) {
-        return fail((std::string("does not read back as ") + expected_text).c_str());
-    }
+  std::string readable = text;
+  const std::size_t letter_at = readable.find_first_of("ED");
+  if (letter_at != std::string::npos) readable[letter_at] = 'e';
+  if (std::strtod(readable.c_str(), nullptr) != std::strtod(expected_text, nullptr)) {
+    return fail((std::string("does not read back as ") + expected_text).c_str());
+  }
 
-    const int budget = kind == NumberKind::Single ? 7 : 16;
-    const int before_point = expected.last_exponent + digit_count(expected.digits);
-    const bool fixed = expected.last_exponent >= -budget && before_point <= budget;
-    if (fixed != (letter_at == std::string::npos)) return fail("wrong notation");
-    if (!fixed && std::atoi(readable.c_str() + letter_at + 1) != before_point - 1) return fail("wrong exponent");
-    return ::testing::AssertionSuccess();
+  const int budget = kind == NumberKind::Single ? 7 : 16;
+  const int before_point = expected.last_exponent + digit_count(expected.digits);
+  const bool fixed = expected.last_exponent >= -budget && before_point <= budget;
+  if (fixed != (letter_at == std::string::npos)) return fail("wrong notation");
+  if (!fixed && std::atoi(readable.c_str() + letter_at + 1) != before_point - 1) return fail("wrong exponent");
+  return ::testing::AssertionSuccess();
 }
 
 // Values spread over every magnitude, values around the notation boundaries, and short decimals
 // whose exact digits must survive.
 class RandomValues {
-public:
-    Double any_bits() {
-        for (;;) {
-            const std::uint64_t bits = engine_();
-            Double value;
-            std::memcpy(&value, &bits, sizeof value);
-            if (std::isfinite(value)) return value;
-        }
+ public:
+  Double any_bits() {
+    for (;;) {
+      const std::uint64_t bits = engine_();
+      Double value;
+      std::memcpy(&value, &bits, sizeof value);
+      if (std::isfinite(value)) return value;
     }
-    Single any_single_bits() {
-        for (;;) {
-            const auto bits = static_cast<std::uint32_t>(engine_());
-            Single value;
-            std::memcpy(&value, &bits, sizeof value);
-            if (std::isfinite(value)) return value;
-        }
+  }
+  Single any_single_bits() {
+    for (;;) {
+      const auto bits = static_cast<std::uint32_t>(engine_());
+      Single value;
+      std::memcpy(&value, &bits, sizeof value);
+      if (std::isfinite(value)) return value;
     }
-    Double near_boundaries() {
-        std::uniform_real_distribution<Double> mantissa(1.0, 10.0);
-        std::uniform_int_distribution<int> exponent(-20, 20);
-        return signed_(mantissa(engine_) * std::pow(10.0, exponent(engine_)));
-    }
-    Double short_decimal() {
-        std::uniform_int_distribution<int> length(1, 17);
-        std::uniform_int_distribution<int> exponent(-24, 8);
-        std::uniform_int_distribution<int> digit(0, 9);
-        char text[40];
-        int n = length(engine_);
-        for (int i = 0; i < n; ++i) text[i] = static_cast<char>('0' + digit(engine_));
-        std::snprintf(text + n, sizeof text - n, "e%d", exponent(engine_));
-        return signed_(std::strtod(text, nullptr));
-    }
+  }
+  Double near_boundaries() {
+    std::uniform_real_distribution<Double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-20, 20);
+    return signed_(mantissa(engine_) * std::pow(10.0, exponent(engine_)));
+  }
+  Double short_decimal() {
+    std::uniform_int_distribution<int> length(1, 17);
+    std::uniform_int_distribution<int> exponent(-24, 8);
+    std::uniform_int_distribution<int> digit(0, 9);
+    char text[40];
+    int n = length(engine_);
+    for (int i = 0; i < n; ++i) text[i] = static_cast<char>('0' + digit(engine_));
+    std::snprintf(text + n, sizeof text - n, "e%d", exponent(engine_));
+    return signed_(std::strtod(text, nullptr));
+  }
 
-private:
-    Double signed_(Double value) { return engine_() & 1 ? -value : value; }
-    std::mt19937_64 engine_{20240611};
+ private:
+  Double signed_(Double value) { return engine_() & 1 ? -value : value; }
+  std::mt19937_64 engine_{20240611};
 };
 
 TEST(FormatNumberProperty, RandomDoublesReadBackAsTheirSixteenDigitRounding) {
-    RandomValues random;
-    for (int i = 0; i < 100'000; ++i) {
-        ASSERT_TRUE(reads_back_as_rounded_value(random.any_bits(), NumberKind::Double));
-        ASSERT_TRUE(reads_back_as_rounded_value(random.near_boundaries(), NumberKind::Double));
-        ASSERT_TRUE(reads_back_as_rounded_value(random.short_decimal(), NumberKind::Double));
-    }
+  RandomValues random;
+  for (int i = 0; i < 100'000; ++i) {
+    ASSERT_TRUE(reads_back_as_rounded_value(random.any_bits(), NumberKind::Double));
+    ASSERT_TRUE(reads_back_as_rounded_value(random.near_boundaries(), NumberKind::Double));
+    ASSERT_TRUE(reads_back_as_rounded_value(random.short_decimal(), NumberKind::Double));
+  }
 }
 
 TEST(FormatNumberProperty, RandomSinglesReadBackAsTheirSevenDigitCut) {
-    RandomValues random;
-    for (int i = 0; i < 100'000; ++i) {
-        ASSERT_TRUE(reads_back_as_rounded_value(random.any_single_bits(), NumberKind::Single));
-        ASSERT_TRUE(reads_back_as_rounded_value(static_cast<Single>(random.near_boundaries()), NumberKind::Single));
-        ASSERT_TRUE(reads_back_as_rounded_value(static_cast<Single>(random.short_decimal()), NumberKind::Single));
-    }
+  RandomValues random;
+  for (int i = 0; i < 100'000; ++i) {
+    ASSERT_TRUE(reads_back_as_rounded_value(random.any_single_bits(), NumberKind::Single));
+    ASSERT_TRUE(reads_back_as_rounded_value(static_cast<Single>(random.near_boundaries()), NumberKind::Single));
+    ASSERT_TRUE(reads_back_as_rounded_value(static_cast<Single>(random.short_decimal()), NumberKind::Single));
+  }
 }
 
 }  // namespace

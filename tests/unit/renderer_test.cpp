@@ -88,7 +88,8 @@ TEST(Renderer, RandomScreenOperationsAreShownExactly) {
         break;
       case 7: {
         Screen& s = console.screen();
-        s.cursor = {pick(0, 1) == 1, pick(0, 1) ? CursorShape::Underline : CursorShape::Block, pick(1, 25), pick(1, 80)};
+        s.cursor = {pick(0, 1) == 1, pick(0, 1) ? CursorShape::Underline : CursorShape::Block, pick(1, 25),
+                    pick(1, 80)};
         console.flush();
         what = "cursor";
         break;

@@ -52,11 +52,26 @@ void VtEmulator::csi(std::string_view params, char final) {
   }
   auto arg = [&](std::size_t i, int fallback) { return i < n.size() && n[i] > 0 ? n[i] : fallback; };
   wrap_pending_ = false;
-  if (is_private && final == 'l' && n[0] == 25) { visible_ = false; return; }
-  if (is_private && final == 'h' && n[0] == 25) { visible_ = true; return; }
-  if (is_private && final == 'c') { style_ = 100 + std::max(n[0], 0); return; }  // Linux console shape
-  if (space && final == 'q') { style_ = std::max(n[0], 0); return; }
-  if (is_private || space) { unknown_.push_back("CSI " + std::string(params) + final); return; }
+  if (is_private && final == 'l' && n[0] == 25) {
+    visible_ = false;
+    return;
+  }
+  if (is_private && final == 'h' && n[0] == 25) {
+    visible_ = true;
+    return;
+  }
+  if (is_private && final == 'c') {
+    style_ = 100 + std::max(n[0], 0);
+    return;
+  }  // Linux console shape
+  if (space && final == 'q') {
+    style_ = std::max(n[0], 0);
+    return;
+  }
+  if (is_private || space) {
+    unknown_.push_back("CSI " + std::string(params) + final);
+    return;
+  }
   switch (final) {
     case 'H':
       row_ = std::clamp(arg(0, 1), 1, rows_);
@@ -92,26 +107,78 @@ void VtEmulator::feed(std::string_view bytes) {
   while (i < data.size()) {
     const auto b = static_cast<unsigned char>(data[i]);
     if (b == 0x1b) {
-      if (i + 1 >= data.size()) { pending_ = data.substr(i); return; }
+      if (i + 1 >= data.size()) {
+        pending_ = data.substr(i);
+        return;
+      }
       const char kind = data[i + 1];
-      if (kind == '7') { saved_row_ = row_; saved_col_ = col_; i += 2; continue; }
-      if (kind == '8') { row_ = saved_row_; col_ = saved_col_; wrap_pending_ = false; i += 2; continue; }
-      if (kind != '[') { unknown_.push_back("ESC " + std::string(1, kind)); i += 2; continue; }
+      if (kind == '7') {
+        saved_row_ = row_;
+        saved_col_ = col_;
+        i += 2;
+        continue;
+      }
+      if (kind == '8') {
+        row_ = saved_row_;
+        col_ = saved_col_;
+        wrap_pending_ = false;
+        i += 2;
+        continue;
+      }
+      if (kind != '[') {
+        unknown_.push_back("ESC " + std::string(1, kind));
+        i += 2;
+        continue;
+      }
       std::size_t j = i + 2;
-      while (j < data.size() && (static_cast<unsigned char>(data[j]) < 0x40 || static_cast<unsigned char>(data[j]) > 0x7e)) ++j;
-      if (j >= data.size()) { pending_ = data.substr(i); return; }
+      while (j < data.size() &&
+             (static_cast<unsigned char>(data[j]) < 0x40 || static_cast<unsigned char>(data[j]) > 0x7e))
+        ++j;
+      if (j >= data.size()) {
+        pending_ = data.substr(i);
+        return;
+      }
       csi(std::string_view(data).substr(i + 2, j - i - 2), data[j]);
       i = j + 1;
       continue;
     }
-    if (b == '\r') { col_ = 1; wrap_pending_ = false; ++i; continue; }
-    if (b == '\n') { line_feed(); ++i; continue; }
-    if (b == '\b') { col_ = std::max(1, col_ - 1); wrap_pending_ = false; ++i; continue; }
-    if (b == '\a') { ++bells_; ++i; continue; }
-    if (b < 0x20 || b == 0x7f) { unknown_.push_back("control " + std::to_string(b)); ++i; continue; }
-    if (b < 0x80) { put(b); ++i; continue; }
+    if (b == '\r') {
+      col_ = 1;
+      wrap_pending_ = false;
+      ++i;
+      continue;
+    }
+    if (b == '\n') {
+      line_feed();
+      ++i;
+      continue;
+    }
+    if (b == '\b') {
+      col_ = std::max(1, col_ - 1);
+      wrap_pending_ = false;
+      ++i;
+      continue;
+    }
+    if (b == '\a') {
+      ++bells_;
+      ++i;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7f) {
+      unknown_.push_back("control " + std::to_string(b));
+      ++i;
+      continue;
+    }
+    if (b < 0x80) {
+      put(b);
+      ++i;
+      continue;
+    }
     const int length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
-    if (i + length > data.size()) { pending_ = data.substr(i); return; }
+    if (i + length > data.size()) {
+      pending_ = data.substr(i);
+      return;
+    }
     char32_t cp = b & (length == 2 ? 0x1f : length == 3 ? 0x0f : 0x07);
     for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(data[i + k]) & 0x3f);
     put(cp);
