@@ -2,6 +2,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/number_text.hpp"
 
@@ -15,7 +16,8 @@ Console::Console(const ConsoleSetup& setup)
       input_(setup.input) {}
 
 void Console::flush() {
-  if (display_ != nullptr) display_->present(screen_);
+  ScreenChanges changes = screen_.take_changes();  // taken also without a display, so none pile up
+  if (display_ != nullptr) display_->present(screen_, std::move(changes));
 }
 
 // ---- The screen ----------------------------------------------------------------------------------

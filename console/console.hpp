@@ -73,7 +73,7 @@ class Console {
   void screen_char(std::uint8_t byte, bool controls = true);
   // The next-line rule on the screen.
   void screen_next_line();
-  void bell() { ++screen_.pending_bells; }
+  void bell() { screen_.ring_bell(); }
 
  private:
   friend class LineEditor;

@@ -11,12 +11,12 @@
 
 namespace newexp {
 
-// Makes the real display show the screen model: its cells, cursor and bells. Consumes the model's
-// pending events and bells.
+// Makes the real display show the screen model: its cells and cursor, after the whole-screen changes
+// and bells that the model handed over since the last call.
 class Display {
  public:
   virtual ~Display() = default;
-  virtual void present(Screen& screen) = 0;
+  virtual void present(const Screen& screen, ScreenChanges changes) = 0;
 };
 
 // Standard output when it is not the console: printed text goes here as bytes.

@@ -16,8 +16,8 @@ void Screen::blank_row(int row) {
 
 void Screen::clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{});
-  events.clear();  // nothing that happened before a clear can still be seen
-  events.push_back(ScreenEvent::Clear);
+  changes_.events.clear();  // nothing that happened before a clear can still be seen
+  changes_.events.push_back(ScreenEvent::Clear);
   if (key_labels_on_) draw_key_labels();
 }
 
@@ -27,13 +27,13 @@ void Screen::scroll_area_up() {
             cells_.begin() + static_cast<std::ptrdiff_t>(index(bottom + 1, 1)),
             cells_.begin() + static_cast<std::ptrdiff_t>(index(1, 1)));
   blank_row(bottom);
-  events.push_back(ScreenEvent::ScrollArea);
+  changes_.events.push_back(ScreenEvent::ScrollArea);
 }
 
 void Screen::scroll_all_up() {
   std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(index(2, 1)), cells_.end(), cells_.begin());
   blank_row(height_);
-  events.push_back(ScreenEvent::ScrollAll);
+  changes_.events.push_back(ScreenEvent::ScrollAll);
 }
 
 void Screen::set_key_labels(bool on) {

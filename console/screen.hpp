@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace newexp {
@@ -30,6 +31,12 @@ struct Cursor {
 // instead of redrawing every cell.
 enum class ScreenEvent : std::uint8_t { Clear, ScrollArea, ScrollAll };
 
+// What happened to the screen since it was last shown, handed to the display together with the cells.
+struct ScreenChanges {
+  std::vector<ScreenEvent> events;  // whole-screen changes, in order
+  int bells = 0;                    // times the bell sounded
+};
+
 class Screen {
  public:
   Screen(int width, int height);
@@ -51,9 +58,11 @@ class Screen {
   bool key_labels_on() const { return key_labels_on_; }
   void set_key_labels(bool on);  // draws the labels on the last row, or blanks it
 
+  void ring_bell() { ++changes_.bells; }
+  // Hands over the changes since the last call and starts a new record.
+  ScreenChanges take_changes() { return std::exchange(changes_, ScreenChanges{}); }
+
   Cursor cursor;
-  int pending_bells = 0;
-  std::vector<ScreenEvent> events;  // since the terminal was last updated; the terminal clears it
 
  private:
   std::size_t index(int row, int col) const {
@@ -65,6 +74,7 @@ class Screen {
   int height_;
   bool key_labels_on_ = false;
   std::vector<Cell> cells_;
+  ScreenChanges changes_;
 };
 
 }  // namespace newexp

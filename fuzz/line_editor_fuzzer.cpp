@@ -33,13 +33,11 @@ class Bytes final : public ByteSource {
 
 class CheckingDisplay final : public Display {
  public:
-  void present(Screen& screen) override {
+  void present(const Screen& screen, ScreenChanges) override {
     if (screen.cursor.visible) {
       require(screen.cursor.row >= 1 && screen.cursor.row <= screen.height());
       require(screen.cursor.col >= 1 && screen.cursor.col <= screen.width());
     }
-    screen.events.clear();
-    screen.pending_bells = 0;
   }
 };
 

@@ -135,8 +135,7 @@ void Renderer::scroll_all(const Screen&, std::string& out) {
 // Clears and scrolls are repeated on the terminal. Before the rows of the scroll area move up, the
 // rows that survive the scroll are brought up to date in their old places, so that a line written
 // on the bottom row costs its text and one line feed.
-void Renderer::apply_events(Screen& screen, std::string& out) {
-  auto& events = screen.events;
+void Renderer::apply_events(const Screen& screen, const std::vector<ScreenEvent>& events, std::string& out) {
   auto last_clear = std::find(events.rbegin(), events.rend(), ScreenEvent::Clear);
   auto rest = events.begin();
   if (last_clear != events.rend()) {
@@ -158,10 +157,9 @@ void Renderer::apply_events(Screen& screen, std::string& out) {
       if (*it == ScreenEvent::ScrollAll) scroll_all(screen, out);
     }
   }
-  events.clear();
 }
 
-void Renderer::place_cursor(Screen& screen, std::string& out) {
+void Renderer::place_cursor(const Screen& screen, std::string& out) {
   const Cursor& want = screen.cursor;
   if (!want.visible) return;
   move_to(want.row, want.col, height_, out);
@@ -177,7 +175,7 @@ void Renderer::place_cursor(Screen& screen, std::string& out) {
   }
 }
 
-void Renderer::render(Screen& screen, std::string& out) {
+void Renderer::render(const Screen& screen, const ScreenChanges& changes, std::string& out) {
   if (!screen.cursor.visible && cursor_.visibility != TerminalCursor::Visibility::Hidden) {
     out += caps_.cursor_hide;
     cursor_.visibility = TerminalCursor::Visibility::Hidden;
@@ -185,13 +183,12 @@ void Renderer::render(Screen& screen, std::string& out) {
   if (!valid_ || screen.width() != width_ || screen.height() != height_) {
     setup(screen, out);
     clear(screen, out);
-    screen.events.clear();
   } else {
-    apply_events(screen, out);
+    apply_events(screen, changes.events, out);
   }
   for (int row = 1; row <= height_; ++row) update_row(screen, row, row, out);
   place_cursor(screen, out);
-  for (; screen.pending_bells > 0; --screen.pending_bells) out += caps_.bell_text;
+  for (int i = 0; i < changes.bells; ++i) out += caps_.bell_text;
 }
 
 std::string Renderer::finish(int row, int col, int reported_cursor_style) const {

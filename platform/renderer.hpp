@@ -15,9 +15,9 @@ class Renderer {
  public:
   explicit Renderer(TerminalCaps caps);
 
-  // Appends to `out` what brings the terminal from what it shows to what `screen` holds, and
-  // consumes the screen's pending events and bells.
-  void render(Screen& screen, std::string& out);
+  // Appends to `out` what brings the terminal from what it shows to what `screen` holds, repeating
+  // the whole-screen changes and bells that came with it.
+  void render(const Screen& screen, const ScreenChanges& changes, std::string& out);
 
   // The terminal's contents are no longer known (resized, or the program was stopped and
   // continued): the next render redraws everything.
@@ -41,14 +41,14 @@ class Renderer {
 
   void setup(const Screen& screen, std::string& out);
   void clear(const Screen& screen, std::string& out);
-  void apply_events(Screen& screen, std::string& out);
+  void apply_events(const Screen& screen, const std::vector<ScreenEvent>& events, std::string& out);
   void scroll_area(const Screen& screen, int lines, std::string& out);
   void scroll_all(const Screen& screen, std::string& out);
   // Brings shadow row `shadow_row` to the contents of model row `model_row`.
   void update_row(const Screen& screen, int model_row, int shadow_row, std::string& out);
   void move_to(int row, int col, int height, std::string& out);
   void write_glyph(std::uint8_t ch, int width, std::string& out);
-  void place_cursor(Screen& screen, std::string& out);
+  void place_cursor(const Screen& screen, std::string& out);
 
   Cell& shadow(int row, int col) { return shadow_[static_cast<std::size_t>((row - 1) * width_ + (col - 1))]; }
 

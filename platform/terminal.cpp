@@ -126,10 +126,10 @@ void Terminal::write_all(std::string_view bytes) {
   }
 }
 
-void Terminal::present(Screen& screen) {
+void Terminal::present(const Screen& screen, ScreenChanges changes) {
   const TerminalSize now = size_;
   if (now.rows < screen.height() || now.cols < screen.width()) {
-    show_size_request(screen, now);
+    show_size_request(screen, now);  // the changes are in the model, drawn in full once it fits
     return;
   }
   if (size_request_shown_) {
@@ -137,15 +137,13 @@ void Terminal::present(Screen& screen) {
     renderer_.invalidate();
   }
   out_.clear();
-  renderer_.render(screen, out_);
+  renderer_.render(screen, changes, out_);
   write_all(out_);
 }
 
 // The screen does not fit: one line asks for a larger terminal, and the model is drawn again in full
 // once it fits (the resize signal brings the program here).
-void Terminal::show_size_request(Screen& screen, TerminalSize now) {
-  screen.events.clear();
-  screen.pending_bells = 0;
+void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
   if (size_request_shown_ && now.rows == request_size_.rows && now.cols == request_size_.cols) return;
   std::string request = "Please enlarge the terminal to " + std::to_string(screen.width()) + "x" +
                         std::to_string(screen.height()) + " (it is " + std::to_string(now.cols) + "x" +
@@ -182,7 +180,8 @@ void Terminal::set_reported_cursor_style(int style) {
 void Terminal::redraw(Screen& screen) {
   size_ = size();
   renderer_.invalidate();
-  present(screen);
+  screen.take_changes();  // all of it is drawn again: what changed before is in the cells
+  present(screen, ScreenChanges{});
 }
 
 void Terminal::resume() {

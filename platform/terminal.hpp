@@ -31,7 +31,7 @@ class Terminal final : public Display {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  void present(Screen& screen) override;
+  void present(const Screen& screen, ScreenChanges changes) override;
 
   // Where key presses and the terminal's replies are read.
   int input_fd() const { return input_fd_; }
@@ -59,7 +59,7 @@ class Terminal final : public Display {
   void write_all(std::string_view bytes);
   void arm_emergency_restore();
   std::string keyboard_protocol_off() const;
-  void show_size_request(Screen& screen, TerminalSize now);
+  void show_size_request(const Screen& screen, TerminalSize now);
 
   int output_fd_;
   int input_fd_;

@@ -11,11 +11,9 @@ namespace newexp::testing {
 
 class FakeDisplay final : public Display {
  public:
-  void present(Screen& screen) override {
+  void present(const Screen& screen, ScreenChanges changes) override {
     ++presents;
-    bells += screen.pending_bells;
-    screen.pending_bells = 0;
-    screen.events.clear();
+    bells += changes.bells;
     last_cursor = screen.cursor;
   }
   int presents = 0;

@@ -17,9 +17,9 @@ using testing::VtEmulator;
 class EmulatedTerminal final : public Display {
  public:
   explicit EmulatedTerminal(TerminalCaps caps = TerminalCaps::ansi()) : renderer(std::move(caps)), vt(80, 25) {}
-  void present(Screen& screen) override {
+  void present(const Screen& screen, ScreenChanges changes) override {
     last.clear();
-    renderer.render(screen, last);
+    renderer.render(screen, changes, last);
     vt.feed(last);
     bytes += last.size();
   }
@@ -160,14 +160,14 @@ TEST(Renderer, GlyphsOutsideAsciiGoOutAsUtf8OrAPlaceholder) {
   screen.put(1, 2, 0xDB);
   Renderer utf8(TerminalCaps::ansi());
   std::string out;
-  utf8.render(screen, out);
+  utf8.render(screen, {}, out);
   EXPECT_NE(out.find("\u2665\u2588"), std::string::npos);
 
   TerminalCaps ascii = TerminalCaps::ansi();
   ascii.utf8 = false;
   Renderer plain(ascii);
   out.clear();
-  plain.render(screen, out);
+  plain.render(screen, {}, out);
   EXPECT_NE(out.find("??"), std::string::npos);
   for (char c : out) EXPECT_TRUE(c == '\x1b' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) >= 32);
 }
@@ -177,7 +177,7 @@ TEST(Renderer, FinishPutsTheTerminalBack) {
   Screen screen(80, 25);
   screen.cursor = {true, CursorShape::Block, 3, 4};
   std::string out;
-  renderer.render(screen, out);
+  renderer.render(screen, {}, out);
   const std::string finish = renderer.finish(5, 1, 2);
   EXPECT_NE(finish.find("\x1b[r"), std::string::npos);
   EXPECT_NE(finish.find("\x1b[0m"), std::string::npos);

@@ -21,7 +21,7 @@ TEST(Screen, ScrollingTheAreaLeavesTheLastRowAlone) {
   EXPECT_EQ(row_text(screen, 1), "C");
   EXPECT_EQ(row_text(screen, 24), "Y");
   EXPECT_EQ(row_text(screen, 25), "");
-  EXPECT_EQ(screen.events, (std::vector{ScreenEvent::ScrollArea, ScreenEvent::ScrollAll}));
+  EXPECT_EQ(screen.take_changes().events, (std::vector{ScreenEvent::ScrollArea, ScreenEvent::ScrollAll}));
 }
 
 TEST(Screen, KeyLabelsStandEveryEightColumnsAndSurviveAClear) {
@@ -47,7 +47,7 @@ TEST(Screen, AClearForgetsEarlierEvents) {
   screen.scroll_area_up();
   screen.clear();
   screen.scroll_area_up();
-  EXPECT_EQ(screen.events, (std::vector{ScreenEvent::Clear, ScreenEvent::ScrollArea}));
+  EXPECT_EQ(screen.take_changes().events, (std::vector{ScreenEvent::Clear, ScreenEvent::ScrollArea}));
 }
 
 }  // namespace
