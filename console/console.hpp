@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/entry_console.hpp"
 #include "console/io.hpp"
+#include "console/position.hpp"
+#include "console/redirected_input.hpp"
 #include "console/screen.hpp"
 #include "console/types.hpp"
 
@@ -20,13 +23,10 @@ struct ConsoleSetup {
   ByteSource* input = nullptr;    // standard input when it is not the console
 };
 
-struct Position {
-  int row = 1;
-  int col = 1;
-  friend bool operator==(const Position&, const Position&) = default;
-};
+// What the character path does with a control character: act on it, or show its glyph.
+enum class Controls { Act, ShowGlyphs };
 
-class Console {
+class Console final : public EntryConsole {
  public:
   explicit Console(const ConsoleSetup& setup);
 
@@ -44,7 +44,7 @@ class Console {
   Text poll_key();
   // Lets the key wait idle until a key may have come, instead of spinning.
   void idle();
-  [[noreturn]] void break_program();
+  using EntryConsole::break_program;  // the break sequence; the program ends there
 
   // Entries: prompt, read and edit a line, convert it, ask again until it is accepted.
   void read_entry(std::string_view prompt, Single& target);
@@ -57,26 +57,37 @@ class Console {
   void shutdown();
 
   // Brings the terminal and the stream up to date.
-  void flush();
+  void flush() override;
 
-  // For the line editor and tests.
+  // For tests.
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
-  Position position() const { return pos_; }
-  void set_position(Position p) { pos_ = p; }
+  Position position() const override { return pos_; }
+  void set_position(Position p) override { pos_ = p; }
   int stream_column() const { return stream_col_; }
   bool output_is_console() const { return stream_ == nullptr; }
-  bool input_is_console() const { return input_ == nullptr; }
+  bool input_is_console() const { return !input_.present(); }
   bool has_screen() const { return display_ != nullptr; }
 
-  // The character path on the screen: controls act (when `controls`) or show as glyphs.
-  void screen_char(std::uint8_t byte, bool controls = true);
+  // The character path on the screen.
+  void screen_char(std::uint8_t byte, Controls controls = Controls::Act);
   // The next-line rule on the screen.
   void screen_next_line();
-  void bell() { screen_.ring_bell(); }
+  void bell() override { screen_.ring_bell(); }
 
  private:
-  friend class LineEditor;
+  // The line editor's view of the console.
+  bool echoes_entry() const override { return has_screen(); }
+  bool reads_redirected_input() const override { return !input_is_console(); }
+  void echo(std::uint8_t byte) override { screen_char(byte, Controls::ShowGlyphs); }
+  void step_back(std::size_t cells) override;
+  bool past_right_edge() const override { return pos_.col > screen_.width(); }
+  std::optional<KeyPress> waiting_key() override;
+  KeyPress next_entry_key() override;
+  void show_cursor(CursorShape shape) override;
+  void hide_cursor() override;
+  void switch_key_labels() override;
+  void show_break() override;
 
   bool printing_to_screen() const { return stream_ == nullptr; }
   int target_column() const;
@@ -88,7 +99,6 @@ class Console {
   void print_item(std::string_view text, Ending ending);
 
   // Keyboard internals.
-  KeyPress read_key();
   void break_line_end(Position& cursor);
   void break_text(Position& cursor, std::string_view text);
   Text edit_line();
@@ -99,10 +109,9 @@ class Console {
   Display* display_;
   ByteSink* stream_;
   KeySource* keyboard_;
-  ByteSource* input_;
+  RedirectedInput input_;
   Position pos_;
   int stream_col_ = 1;
-  bool cr_seen_ = false;  // redirected input: the last byte ended a line with a carriage return
 };
 
 }  // namespace newexp

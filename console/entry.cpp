@@ -1,6 +1,8 @@
-// The entry exchange: prompt, edited line, line end, item rules, and asking again until accepted.
+// The entry exchange: prompt, edited line, line end, item rules, and asking again until accepted; and
+// the console as the line editor sees it.
 #include "console/console.hpp"
 #include "console/entry_items.hpp"
+#include "console/line_editor.hpp"
 #include "console/number_scan.hpp"
 
 namespace newexp {
@@ -10,13 +12,21 @@ constexpr std::string_view kRedo = "Redo from start";
 
 }  // namespace
 
+Text Console::edit_line() { return LineEditor(*this).run(); }
+
+void Console::show_cursor(CursorShape shape) { screen_.cursor = {true, shape, pos_.row, pos_.col}; }
+
+void Console::hide_cursor() { screen_.cursor.visible = false; }
+
+void Console::switch_key_labels() { screen_.set_key_labels(!screen_.key_labels_on()); }
+
 // After Enter: the line end, and the entry text into a redirected standard output.
 void Console::end_entry_line(std::string_view line) {
   if (output_is_console()) {
     screen_next_line();
   } else {
     for (char c : line) stream_char(static_cast<std::uint8_t>(c));
-    stream_char(13);
+    stream_char(ctrl::Enter);
     if (input_is_console()) screen_next_line();
   }
   flush();

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
-#include "console/console.hpp"
+#include "console/entry_console.hpp"
 #include "console/key_press.hpp"
+#include "console/types.hpp"
 
 namespace newexp {
 
@@ -15,7 +17,8 @@ inline constexpr std::size_t kMaxPendingGroup = 16;
 
 class LineEditor {
  public:
-  explicit LineEditor(Console& console);
+  enum class Edit : std::uint8_t;  // what an editing key does
+  explicit LineEditor(EntryConsole& console);
 
   // Edits one line until Enter and returns the entry text; a break key ends the program.
   Text run();
@@ -29,22 +32,19 @@ class LineEditor {
   enum class Action { Continue, Done };
 
   Action handle(const KeyPress& key);
-  Action handle_character(std::uint8_t code);
-  Action handle_extended(std::uint8_t code);
+  Action perform(Edit edit);
   void enter_character(std::uint8_t code);
   void place_pending();
   void place(const Text& group);
   void set_cursor(std::size_t index);
   void change(Text new_text, std::size_t new_cursor);
   void redraw(std::size_t from, std::size_t old_length);
-  void step_back(std::size_t cells);
   void edge_rule();
   Action enter();
   [[noreturn]] void break_key();
-  void show_cursor();
-  void hide_cursor();
+  KeyPress next_key();
 
-  Console& console_;
+  EntryConsole& console_;
   bool echo_;         // the screen shows the entry while it is typed
   bool from_stream_;  // the characters come from a redirected standard input
   Text text_;

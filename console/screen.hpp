@@ -11,6 +11,8 @@ namespace newexp {
 // Light grey on black: the attribute of every cell the console writes or clears.
 inline constexpr std::uint8_t kTextAttribute = 0x07;
 inline constexpr std::uint8_t kBlank = ' ';
+// A tab goes on to the next multiple of this many columns (in an entry, characters).
+inline constexpr int kTabWidth = 8;
 
 struct Cell {
   std::uint8_t ch = kBlank;

@@ -134,7 +134,7 @@ TEST(Renderer, TypingAtTheEndOfALineCostsOneBytePerCharacter) {
   for (int col = 14; col < 20; ++col) {
     s.cursor.visible = false;  // hidden while the key is handled, shown again before the next wait
     const std::size_t before = term.bytes;
-    console.screen_char('7', false);
+    console.screen_char('7', Controls::ShowGlyphs);
     s.cursor = {true, CursorShape::Underline, console.position().row, console.position().col};
     console.flush();
     EXPECT_EQ(term.bytes - before, 1u);

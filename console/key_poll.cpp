@@ -1,4 +1,4 @@
-// The key poll, reading keys for an entry, and the break sequence.
+// The key poll, the keys of an entry, and the break sequence.
 #include <algorithm>
 
 #include "console/console.hpp"
@@ -18,12 +18,9 @@ Text Console::poll_key() {
   if (!input_is_console()) {
     if (stream_ != nullptr) stream_->flush();
     for (;;) {
-      const InputByte in = input_->read_byte();
+      const InputByte in = input_.read_byte();
       if (in.kind == InputByte::Kind::End) throw ProgramEnd{0};
-      if (in.kind == InputByte::Kind::Byte) {
-        cr_seen_ = in.value == 13;  // a line feed right behind it belongs to the same line end
-        return Text(1, static_cast<char>(in.value));
-      }
+      if (in.kind == InputByte::Kind::Byte) return Text(1, static_cast<char>(in.value));
       // A Ctrl-Break while the key wait reads standard input is discarded like any Ctrl-Break there.
     }
   }
@@ -32,7 +29,7 @@ Text Console::poll_key() {
     if (!key) return Text();
     switch (key->kind) {
       case KeyPress::Kind::Character:
-        if (key->code == 253) return Text();
+        if (key->code == kDiscardedCharacter) return Text();
         return Text(1, static_cast<char>(key->code));
       case KeyPress::Kind::Extended: return Text{'\0', static_cast<char>(key->code)};
       case KeyPress::Kind::Unrecognised: return Text();
@@ -45,11 +42,13 @@ void Console::idle() {
   if (input_is_console() && keyboard_ != nullptr) keyboard_->wait_for_input(kIdleMilliseconds);
 }
 
-KeyPress Console::read_key() {
+std::optional<KeyPress> Console::waiting_key() { return keyboard_->next_key(false); }
+
+KeyPress Console::next_entry_key() {
   flush();
   if (stream_ != nullptr) stream_->flush();
   if (input_is_console()) return *keyboard_->next_key(true);
-  const InputByte in = input_->read_byte();
+  const InputByte in = input_.read_line_byte();
   switch (in.kind) {
     case InputByte::Kind::Byte: return KeyPress::character(in.value);
     case InputByte::Kind::Break: return KeyPress::ctrl_break();
@@ -78,7 +77,7 @@ void Console::break_text(Position& cursor, std::string_view text) {
   }
 }
 
-void Console::break_program() {
+void Console::show_break() {
   if (keyboard_ != nullptr) keyboard_->discard_typeahead();
   if (printing_to_screen()) {
     Position cursor = pos_;
@@ -97,7 +96,6 @@ void Console::break_program() {
   } else {
     stream_->write(kBreakText);
   }
-  throw ProgramEnd{0};
 }
 
 }  // namespace newexp
