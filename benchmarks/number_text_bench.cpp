@@ -61,7 +61,7 @@ void BM_FormatNumberDouble(benchmark::State& state) {
   const auto& values = values_for(state);
   std::size_t i = 0;
   for (auto _ : state) {
-    auto text = newexp::format_number(values[i++ % kValueCount], NumberKind::Double);
+    auto text = newexp::format_number(values[i++ % kValueCount], NumberKind::DoublePrecision);
     benchmark::DoNotOptimize(text);
   }
 }

@@ -11,8 +11,8 @@ namespace {
 // The Extended nearest to each power of ten, as significand and binary exponent. The layout is
 // fixed: 10^1..10^7, 10^8..10^56 in steps of 8, 10^64..10^320 in steps of 64, then the same
 // nineteen negative powers in the same order.
-constexpr int steps_per_sign = 19;
-constexpr std::array<PowerOfTen, 2 * steps_per_sign> powers_of_ten = {{
+constexpr int kStepsPerSign = 19;
+constexpr std::array<PowerOfTen, 2 * kStepsPerSign> kPowersOfTen = {{
     {1, Extended::from_parts(false, 0xA000000000000000, -60)},
     {2, Extended::from_parts(false, 0xC800000000000000, -57)},
     {3, Extended::from_parts(false, 0xFA00000000000000, -54)},
@@ -56,8 +56,8 @@ constexpr std::array<PowerOfTen, 2 * steps_per_sign> powers_of_ten = {{
 // The factor 10^(±digit × unit) for unit 1, 8 or 64 and digit from 1 up.
 Extended power_factor(int unit, int digit, bool negative) {
   const int group_start = unit == 1 ? 0 : unit == 8 ? 7 : 14;
-  const int index = (negative ? steps_per_sign : 0) + group_start + digit - 1;
-  return powers_of_ten[static_cast<std::size_t>(index)].value;
+  const int index = (negative ? kStepsPerSign : 0) + group_start + digit - 1;
+  return kPowersOfTen[static_cast<std::size_t>(index)].value;
 }
 
 // x × 10^k in three rounded products: |k| = a + 8b + 64c, smallest factor first, a factor of 1 skipped.
@@ -75,10 +75,10 @@ Extended scale_by_power_of_ten(Extended x, int k) {
 
 // Only the first 18 significant digits take part. Beyond -346 and 314 for k every such number gives
 // zero or Overflow alike, so k is held there.
-constexpr int significant_digits = 18;
-constexpr int min_power = -346;
-constexpr int max_power = 314;
-constexpr int max_exponent = 32767;
+constexpr int kSignificantDigits = 18;
+constexpr int kMinPower = -346;
+constexpr int kMaxPower = 314;
+constexpr int kMaxExponent = 32767;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Inside a decimal number a carriage return is a blank too.
@@ -152,7 +152,7 @@ DecimalText read_decimal(std::string_view text, std::size_t& pos) {
       digit_seen = true;
       if (number.digits_taken == 0 && d == 0) {  // a leading zero only shifts the point
         if (number.has_point) ++number.fraction_taken;
-      } else if (number.digits_taken < significant_digits) {
+      } else if (number.digits_taken < kSignificantDigits) {
         number.digits = number.digits * 10 + static_cast<std::uint64_t>(d);
         ++number.digits_taken;
         if (number.has_point) ++number.fraction_taken;
@@ -183,7 +183,7 @@ DecimalText read_decimal(std::string_view text, std::size_t& pos) {
   for (;;) {
     skip_blanks();
     if (!at(is_digit)) break;
-    magnitude = std::min(magnitude * 10 + (text[pos++] - '0'), max_exponent);
+    magnitude = std::min(magnitude * 10 + (text[pos++] - '0'), kMaxExponent);
   }
   number.exponent = exponent_negative ? -magnitude : magnitude;
   return number;
@@ -209,11 +209,11 @@ ScanResult scan_decimal(std::string_view text, std::size_t pos) {
 
   // M holds exactly 18 digits; M × 10^k is the number cut to 18 significant digits.
   std::uint64_t m = number.digits;
-  for (int i = number.digits_taken; i < significant_digits; ++i) m *= 10;
+  for (int i = number.digits_taken; i < kSignificantDigits; ++i) m *= 10;
   const std::int64_t k =
-      number.exponent + number.integer_dropped - number.fraction_taken - (significant_digits - number.digits_taken);
+      number.exponent + number.integer_dropped - number.fraction_taken - (kSignificantDigits - number.digits_taken);
   Extended x = scale_by_power_of_ten(Extended::from_integer(m),
-                                     static_cast<int>(std::clamp<std::int64_t>(k, min_power, max_power)));
+                                     static_cast<int>(std::clamp<std::int64_t>(k, kMinPower, kMaxPower)));
   if (number.negative) x = -x;
 
   // to_double is exactly rounded, so infinity means x reached DBL_MAX plus half an ulp.
@@ -293,6 +293,6 @@ const char* failure_message(ScanFailure failure) {
   return "";
 }
 
-std::span<const PowerOfTen> power_of_ten_table() { return powers_of_ten; }
+std::span<const PowerOfTen> power_of_ten_table() { return kPowersOfTen; }
 
 }  // namespace newexp

@@ -121,7 +121,7 @@ Text format_number(Double value, NumberKind kind) {
   if (!std::isfinite(value)) return non_finite_text(value);
   if (value == 0) return " 0";  // also negative zero
 
-  const bool single = kind == NumberKind::Single;
+  const bool single = kind == NumberKind::SinglePrecision;
   const int budget = single ? kSingleDigits : kDoubleDigits;
 
   Digits rounded = round_to_sixteen(std::fabs(value));

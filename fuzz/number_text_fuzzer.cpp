@@ -26,7 +26,7 @@ void require(bool condition) {
 // One sign position, then fixed digits or d[.ddd]Xsnn(n): no blank, no leading zero, no bare or
 // zero-ended fraction, the kind's exponent letter, two exponent digits or three from 100 on.
 void check_shape(std::string_view text, Double value, NumberKind kind) {
-  const bool single = kind == NumberKind::Single;
+  const bool single = kind == NumberKind::SinglePrecision;
   require(text.size() >= 2 && text.size() <= (single ? 13u : 23u));
   require(text[0] == ((value < 0) ? '-' : ' '));
   const std::string_view body = text.substr(1);
@@ -67,10 +67,10 @@ void check_reads_back(std::string text, Double value, NumberKind kind) {
   if (letter_at != std::string::npos) text[letter_at] = 'e';
   const Double read = std::strtod(text.c_str(), nullptr);
   if (std::isinf(read)) {
-    require(kind == NumberKind::Double && std::fabs(value) > 1.7976931348623e308);
+    require(kind == NumberKind::DoublePrecision && std::fabs(value) > 1.7976931348623e308);
     return;
   }
-  const Double relative = kind == NumberKind::Single ? 5.01e-7 : 6.2e-16;
+  const Double relative = kind == NumberKind::SinglePrecision ? 5.01e-7 : 6.2e-16;
   const Double absolute = std::numeric_limits<Double>::denorm_min();
   require(std::fabs(read - value) <= relative * std::fabs(value) + absolute);
 }
@@ -91,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= sizeof(Double)) {
     Double value;
     std::memcpy(&value, data, sizeof value);
-    check(value, NumberKind::Double);
+    check(value, NumberKind::DoublePrecision);
   }
   if (size >= sizeof(Single)) {
     Single value;
     std::memcpy(&value, data, sizeof value);
-    check(value, NumberKind::Single);
+    check(value, NumberKind::SinglePrecision);
   }
   return 0;
 }

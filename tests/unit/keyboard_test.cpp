@@ -55,6 +55,37 @@ TEST(PollKey, ReadsRedirectedInputByteByByteAndEndsQuietly) {
   EXPECT_EQ(sink.text, "");
 }
 
+// How the key poll (P) and an entry (L) read a redirected input: the entry passes over a line feed
+// right behind a carriage return, whoever read the carriage return; the poll takes every byte.
+TEST(RedirectedInput, PairsACarriageReturnWithTheLineFeedBehindIt) {
+  struct Case {
+    std::string bytes;
+    std::string reads;     // P or L, one letter a read
+    std::string expected;  // one character a read: the byte, '!' for a break, '$' for the end
+    std::size_t break_at = std::string::npos;
+  };
+  const Case cases[] = {
+      {"\r\nA", "LL", "\rA"},      {"\r\nA", "PL", "\rA"},     {"\r\nA", "LP", "\r\n"},
+      {"\r\nA", "PP", "\r\n"},     {"\n\nA", "LL", "\n\n"},    {"\r\r\nA", "LLL", "\r\rA"},
+      {"A\n\r", "LLLL", "A\n\r$"}, {"\r\n", "LLL", "\r!$", 1},  // a break between them leaves the pair
+  };
+  for (const Case& c : cases) {
+    FakeSource source(c.bytes);
+    if (c.break_at != std::string::npos) source.add_break_at(c.break_at);
+    RedirectedInput input(&source);
+    std::string got;
+    for (char read : c.reads) {
+      const InputByte in = read == 'P' ? input.read_byte() : input.read_line_byte();
+      switch (in.kind) {
+        case InputByte::Kind::Byte: got += static_cast<char>(in.value); break;
+        case InputByte::Kind::Break: got += '!'; break;
+        case InputByte::Kind::End: got += '$'; break;
+      }
+    }
+    EXPECT_EQ(got, c.expected) << "reads " << c.reads << " of case " << &c - cases;
+  }
+}
+
 // An entry on a keyboard console with the given keys; returns the status the program ended with.
 int break_during_entry(Console& console, int row) {
   Single target = 0;

@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace newexp {
 namespace {
@@ -103,36 +105,45 @@ TEST(FormatNumber, SingleCutRoundsHalfUpAndCarries) {
   for (const Case& c : cases) EXPECT_EQ(format_number(c.value), c.text) << c.value;
 }
 
-// A Double is rounded to 16 digits, so representation noise beyond them disappears, while a value
-// of 16 digits keeps all of them.
-TEST(FormatNumber, DoubleKeepsSixteenDigits) {
-  EXPECT_EQ(format_number(0.1 + 0.2), " .3");
-  EXPECT_EQ(format_number(9007199254740992.0), " 9007199254740992");
-  EXPECT_EQ(format_number(9999999999999998.0), " 9999999999999998");
-  EXPECT_EQ(format_number(18014398509481984.0), " 1.801439850948198D+16");
-  EXPECT_EQ(format_number(0.1234567890123456), " .1234567890123456");
-}
-
-TEST(FormatNumber, SmallSideBoundaryCountsTheLastDigit) {
-  EXPECT_EQ(format_number(1.2e-15), " .0000000000000012");  // last digit 16 places right of the point
-  EXPECT_EQ(format_number(1.5e-16), " 1.5D-16");            // 17 places right
-  EXPECT_EQ(format_number(0.0000012f), " .0000012");        // 7 places right
-  EXPECT_EQ(format_number(0.00000012f), " 1.2E-07");        // 8 places right
-}
-
-TEST(FormatNumber, ExponentKeepsTwoDigitsAndGrowsToThree) {
-  EXPECT_EQ(format_number(2e-9f), " 2E-09");
-  EXPECT_EQ(format_number(std::numeric_limits<Single>::denorm_min()), " 1.401298E-45");
-  EXPECT_EQ(format_number(1e99), " 1D+99");
-  EXPECT_EQ(format_number(-1e-100), "-1D-100");
-  EXPECT_EQ(format_number(std::numeric_limits<Double>::denorm_min()), " 4.940656458412465D-324");
-}
-
-TEST(FormatNumber, NoTrailingZerosAfterThePointAndNoPointOnWholeNumbers) {
-  EXPECT_EQ(format_number(100.0f), " 100");
-  EXPECT_EQ(format_number(100.0), " 100");
-  EXPECT_EQ(format_number(1.25f), " 1.25");
-  EXPECT_EQ(format_number(1.0e-3), " .001");
+// The rules of the print text, a Single or a Double each.
+TEST(FormatNumber, DigitBudgetBoundariesAndExponents) {
+  struct Case {
+    std::variant<Single, Double> value;
+    const char* text;
+  };
+  const Case cases[] = {
+      // A Double is rounded to 16 digits, so representation noise beyond them disappears, while a
+      // value of 16 digits keeps all of them.
+      {0.1 + 0.2, " .3"},
+      {9007199254740992.0, " 9007199254740992"},
+      {9999999999999998.0, " 9999999999999998"},
+      {18014398509481984.0, " 1.801439850948198D+16"},
+      {0.1234567890123456, " .1234567890123456"},
+      // The boundary to exponent notation on the small side counts the places of the last digit.
+      {1.2e-15, " .0000000000000012"},  // last digit 16 places right of the point
+      {1.5e-16, " 1.5D-16"},            // 17 places right
+      {0.0000012f, " .0000012"},        // 7 places right
+      {0.00000012f, " 1.2E-07"},        // 8 places right
+      // The exponent keeps two digits and grows to three.
+      {2e-9f, " 2E-09"},
+      {std::numeric_limits<Single>::denorm_min(), " 1.401298E-45"},
+      {1e99, " 1D+99"},
+      {-1e-100, "-1D-100"},
+      {std::numeric_limits<Double>::denorm_min(), " 4.940656458412465D-324"},
+      // No trailing zeros after the point, and no point on whole numbers.
+      {100.0f, " 100"},
+      {100.0, " 100"},
+      {1.25f, " 1.25"},
+      {1.0e-3, " .001"},
+  };
+  for (const Case& c : cases) {
+    std::visit(
+        [&](auto value) {
+          EXPECT_EQ(format_number(value), c.text)
+              << (std::is_same_v<decltype(value), Single> ? "Single " : "Double ") << static_cast<Double>(value);
+        },
+        c.value);
+  }
 }
 
 TEST(FormatNumber, EveryLevelAndChartSizedValuePrintsAllItsDigits) {
@@ -167,7 +178,7 @@ Expected expected_rounding(Double magnitude, NumberKind kind) {
     if (*cursor != '.') digits = digits * 10 + (*cursor - '0');
   }
   int last_exponent = std::atoi(cursor + 1) - 15;
-  if (kind == NumberKind::Single) {
+  if (kind == NumberKind::SinglePrecision) {
     const bool round_up = digits / 100'000'000 % 10 >= 5;
     digits = digits / 1'000'000'000 + (round_up ? 1 : 0);
     last_exponent += 9;
@@ -192,7 +203,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One sign position, then fixed digits or d[.ddd]Xsnn(n); no blank, no stray zero, no bare point.
 ::testing::AssertionResult has_print_text_shape(std::string_view text, NumberKind kind) {
-  const bool single = kind == NumberKind::Single;
+  const bool single = kind == NumberKind::SinglePrecision;
   const char letter = single ? 'E' : 'D';
   auto fail = [&](const char* why) { return ::testing::AssertionFailure() << '"' << text << "\": " << why; };
 
@@ -247,7 +258,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
     return fail((std::string("does not read back as ") + expected_text).c_str());
   }
 
-  const int budget = kind == NumberKind::Single ? 7 : 16;
+  const int budget = kind == NumberKind::SinglePrecision ? 7 : 16;
   const int before_point = expected.last_exponent + digit_count(expected.digits);
   const bool fixed = expected.last_exponent >= -budget && before_point <= budget;
   if (fixed != (letter_at == std::string::npos)) return fail("wrong notation");
@@ -299,18 +310,19 @@ class RandomValues {
 TEST(FormatNumberProperty, RandomDoublesReadBackAsTheirSixteenDigitRounding) {
   RandomValues random;
   for (int i = 0; i < 100'000; ++i) {
-    ASSERT_TRUE(reads_back_as_rounded_value(random.any_bits(), NumberKind::Double));
-    ASSERT_TRUE(reads_back_as_rounded_value(random.near_boundaries(), NumberKind::Double));
-    ASSERT_TRUE(reads_back_as_rounded_value(random.short_decimal(), NumberKind::Double));
+    ASSERT_TRUE(reads_back_as_rounded_value(random.any_bits(), NumberKind::DoublePrecision));
+    ASSERT_TRUE(reads_back_as_rounded_value(random.near_boundaries(), NumberKind::DoublePrecision));
+    ASSERT_TRUE(reads_back_as_rounded_value(random.short_decimal(), NumberKind::DoublePrecision));
   }
 }
 
 TEST(FormatNumberProperty, RandomSinglesReadBackAsTheirSevenDigitCut) {
   RandomValues random;
   for (int i = 0; i < 100'000; ++i) {
-    ASSERT_TRUE(reads_back_as_rounded_value(random.any_single_bits(), NumberKind::Single));
-    ASSERT_TRUE(reads_back_as_rounded_value(static_cast<Single>(random.near_boundaries()), NumberKind::Single));
-    ASSERT_TRUE(reads_back_as_rounded_value(static_cast<Single>(random.short_decimal()), NumberKind::Single));
+    ASSERT_TRUE(reads_back_as_rounded_value(random.any_single_bits(), NumberKind::SinglePrecision));
+    ASSERT_TRUE(
+        reads_back_as_rounded_value(static_cast<Single>(random.near_boundaries()), NumberKind::SinglePrecision));
+    ASSERT_TRUE(reads_back_as_rounded_value(static_cast<Single>(random.short_decimal()), NumberKind::SinglePrecision));
   }
 }
 
