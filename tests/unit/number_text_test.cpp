@@ -298,7 +298,7 @@ class RandomValues {
     char text[40];
     int n = length(engine_);
     for (int i = 0; i < n; ++i) text[i] = static_cast<char>('0' + digit(engine_));
-    std::snprintf(text + n, sizeof text - n, "e%d", exponent(engine_));
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "e%d", exponent(engine_));
     return signed_(std::strtod(text, nullptr));
   }
 
