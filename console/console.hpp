@@ -2,7 +2,9 @@
 // output, the keyboard, and line entry. The chart program does all of its input and output here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/entry_console.hpp"
@@ -59,27 +61,21 @@ class Console final : public EntryConsole {
   // Brings the terminal and the stream up to date.
   void flush() override;
 
+  // The character path on the screen.
+  void screen_char(std::uint8_t byte, Controls controls = Controls::Act);
+
   // For tests.
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Position position() const override { return pos_; }
-  void set_position(Position p) override { pos_ = p; }
   int stream_column() const { return stream_col_; }
-  bool output_is_console() const { return stream_ == nullptr; }
-  bool input_is_console() const { return !input_.present(); }
-  bool has_screen() const { return display_ != nullptr; }
-
-  // The character path on the screen.
-  void screen_char(std::uint8_t byte, Controls controls = Controls::Act);
-  // The next-line rule on the screen.
-  void screen_next_line();
-  void bell() override { screen_.ring_bell(); }
 
  private:
   // The line editor's view of the console.
-  bool echoes_entry() const override { return has_screen(); }
-  bool reads_redirected_input() const override { return !input_is_console(); }
+  bool echoes_entry() const override { return display_ != nullptr; }
+  bool reads_redirected_input() const override { return input_.present(); }
   void echo(std::uint8_t byte) override { screen_char(byte, Controls::ShowGlyphs); }
+  void set_position(Position p) override { pos_ = p; }
   void step_back(std::size_t cells) override;
   bool past_right_edge() const override { return pos_.col > screen_.width(); }
   std::optional<KeyPress> waiting_key() override;
@@ -88,8 +84,11 @@ class Console final : public EntryConsole {
   void hide_cursor() override;
   void switch_key_labels() override;
   void show_break() override;
+  void bell() override { screen_.ring_bell(); }
 
-  bool printing_to_screen() const { return stream_ == nullptr; }
+  // Printing: the screen's next-line rule, and the target (the screen or the stream).
+  void screen_next_line();
+  bool output_is_console() const { return stream_ == nullptr; }  // else printing goes to the stream
   int target_column() const;
   void fit(std::size_t length);
   void target_char(std::uint8_t byte);
@@ -98,9 +97,12 @@ class Console final : public EntryConsole {
   void write_printable(std::uint8_t byte);
   void print_item(std::string_view text, Ending ending);
 
-  // Keyboard internals.
+  // The break sequence.
   void break_line_end(Position& cursor);
   void break_text(Position& cursor, std::string_view text);
+
+  // Keys and entries.
+  bool input_is_console() const { return !input_.present(); }  // else keys are redirected bytes
   Text edit_line();
   void end_entry_line(std::string_view line);
   void redo_from_start(std::string_view message);

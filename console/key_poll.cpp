@@ -79,7 +79,7 @@ void Console::break_text(Position& cursor, std::string_view text) {
 
 void Console::show_break() {
   if (keyboard_ != nullptr) keyboard_->discard_typeahead();
-  if (printing_to_screen()) {
+  if (output_is_console()) {
     Position cursor = pos_;
     break_text(cursor, kBreakText);
     pos_.col = std::min(cursor.col, screen_.width() + 1);

@@ -16,7 +16,7 @@ void Console::stream_char(std::uint8_t byte) {
 }
 
 void Console::target_char(std::uint8_t byte) {
-  if (printing_to_screen()) {
+  if (output_is_console()) {
     screen_char(byte);
   } else {
     stream_char(byte);
@@ -24,14 +24,14 @@ void Console::target_char(std::uint8_t byte) {
 }
 
 void Console::target_line_end() {
-  if (printing_to_screen()) {
+  if (output_is_console()) {
     screen_next_line();
   } else {
     stream_char(ctrl::Enter);
   }
 }
 
-int Console::target_column() const { return printing_to_screen() ? pos_.col : stream_col_; }
+int Console::target_column() const { return output_is_console() ? pos_.col : stream_col_; }
 
 // An item that does not fit in the rest of the line starts on the next one, unless it already
 // starts a line (then it wraps).
