@@ -24,7 +24,7 @@ void Console::flush() {
 
 void Console::print_item(std::string_view text, Ending ending) {
   fit(text.size());
-  for (char c : text) target_char(static_cast<std::uint8_t>(c));
+  target_text(text);
   if (ending == Ending::EndLine) target_line_end();
   flush();
 }
@@ -66,13 +66,13 @@ void Console::new_line() {
 }
 
 void Console::put_text(std::string_view text) {
-  for (char c : text) target_char(static_cast<std::uint8_t>(c));
+  target_text(text);
   flush();
 }
 
 void Console::fatal_error(std::string_view message) {
   target_line_end();
-  for (char c : message) target_char(static_cast<std::uint8_t>(c));
+  target_text(message);
   target_line_end();
   flush();
   throw ProgramEnd{1};

@@ -92,6 +92,7 @@ class Console final : public EntryConsole {
   int target_column() const;
   void fit(std::size_t length);
   void target_char(std::uint8_t byte);
+  void target_text(std::string_view text);
   void target_line_end();
   void stream_char(std::uint8_t byte);
   void write_printable(std::uint8_t byte);

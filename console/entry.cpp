@@ -35,10 +35,10 @@ void Console::end_entry_line(std::string_view line) {
 void Console::redo_from_start(std::string_view message) {
   target_line_end();
   if (!message.empty()) {
-    for (char c : message) target_char(static_cast<std::uint8_t>(c));
+    target_text(message);
     target_line_end();
   }
-  for (char c : kRedo) target_char(static_cast<std::uint8_t>(c));
+  target_text(kRedo);
   target_line_end();
   flush();
 }

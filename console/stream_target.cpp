@@ -23,6 +23,10 @@ void Console::target_char(std::uint8_t byte) {
   }
 }
 
+void Console::target_text(std::string_view text) {
+  for (char c : text) target_char(static_cast<std::uint8_t>(c));
+}
+
 void Console::target_line_end() {
   if (output_is_console()) {
     screen_next_line();
