@@ -40,7 +40,7 @@ struct EditingKey {
 };
 
 constexpr EditingKey kEditingKeys[] = {
-    // control          PC key           edit
+    // {control character, PC key, edit}
     {ctrl::Enter, kNoKey, Edit::EndEntry},
     {ctrl::Backspace, kNoKey, Edit::DeleteBefore},
     {kNoKey, key::Del, Edit::DeleteUnder},
@@ -73,6 +73,18 @@ constexpr EditingKey kEditingKeys[] = {
     {kNoKey, key::ShiftTab, Edit::Bell},
     {kNoKey, key::Ctrl2, Edit::Bell},
 };
+
+// A key listed twice would do only its first edit.
+constexpr bool each_key_listed_once() {
+  for (const EditingKey& a : kEditingKeys) {
+    for (const EditingKey& b : kEditingKeys) {
+      if (&a == &b) continue;
+      if ((a.control != kNoKey && a.control == b.control) || (a.pc_key != kNoKey && a.pc_key == b.pc_key)) return false;
+    }
+  }
+  return true;
+}
+static_assert(each_key_listed_once());
 
 // Whole rows of PC keys that answer with the bell: Alt with a letter, a digit, minus or equals, and
 // the function keys with Shift, Ctrl or Alt. The function keys alone are ignored.
