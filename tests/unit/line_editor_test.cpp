@@ -44,14 +44,27 @@ struct Script {
   }
 };
 
+// How an editor run ends: Enter after the keys, or waiting for a key that never comes.
+enum class Finish { Enter, Waiting };
+
 // An editor on a keyboard console, the prompt already written at row `row`.
 struct EditorRun {
-  EditorRun(const std::vector<KeyPress>& keys, std::string_view prompt = "Enter Class: ", int row = 17) : keys_(keys) {
+  EditorRun(const std::vector<KeyPress>& keys, std::string_view prompt = "Enter Class: ", int row = 17,
+            Finish finish = Finish::Enter)
+      : keys_(keys) {
     console.locate(row, 1);
     console.put_text(prompt);
     LineEditor editor(console);
-    keys_.press(kEnter);
-    text = editor.run();
+    if (finish == Finish::Enter) {
+      keys_.press(kEnter);
+      text = editor.run();
+      return;
+    }
+    try {
+      editor.run();
+      ADD_FAILURE() << "the entry ended without Enter";
+    } catch (const testing::OutOfKeys&) {
+    }
   }
   FakeDisplay display;
   FakeKeys keys_;
@@ -189,21 +202,12 @@ TEST(LineEditor, EchoWrapsAtTheEdgeAndLeftGoesBackOverIt) {
 }
 
 TEST(LineEditor, TheCursorFollowsTheEditAndItsShapeTheMode) {
-  FakeDisplay display;
-  FakeKeys keys;
-  Console console(ConsoleSetup{80, 25, &display, nullptr, &keys, nullptr});
-  console.locate(17, 1);
-  console.put_text("Enter Class: ");
-  LineEditor editor(console);
-  keys.type("12");
-  try {
-    editor.run();
-  } catch (const testing::OutOfKeys&) {
-  }
-  EXPECT_TRUE(display.last_cursor.visible);
-  EXPECT_EQ(display.last_cursor.shape, CursorShape::Underline);
-  EXPECT_EQ(display.last_cursor.row, 17);
-  EXPECT_EQ(display.last_cursor.col, 16);
+  EditorRun run(typed("12"), "Enter Class: ", 17, Finish::Waiting);
+  const Cursor& cursor = run.display.last_cursor;
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.shape, CursorShape::Underline);
+  EXPECT_EQ(cursor.row, 17);
+  EXPECT_EQ(cursor.col, 16);
 }
 
 TEST(LineEditor, AnEntryEndingInTheLastColumnLeavesABlankRow) {
@@ -251,20 +255,9 @@ TEST(LineEditor, CtrlTSwitchesTheKeyLabelRow) {
 }
 
 TEST(LineEditor, EscLeavesTheCursorRightAfterThePrompt) {
-  FakeDisplay display;
-  FakeKeys keys;
-  Console console(ConsoleSetup{80, 25, &display, nullptr, &keys, nullptr});
-  console.locate(17, 1);
-  console.put_text("Enter Class: ");
-  keys.type("hello");
-  keys.press(kEsc);
-  LineEditor editor(console);
-  try {
-    editor.run();
-  } catch (const testing::OutOfKeys&) {
-  }
-  EXPECT_EQ(row_text(console.screen(), 17), "Enter Class:");
-  EXPECT_EQ(display.last_cursor.col, 14);
+  EditorRun run(Script().type("hello").press(kEsc).keys, "Enter Class: ", 17, Finish::Waiting);
+  EXPECT_EQ(row_text(run.console.screen(), 17), "Enter Class:");
+  EXPECT_EQ(run.display.last_cursor.col, 14);
 }
 
 }  // namespace
