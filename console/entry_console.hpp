@@ -30,10 +30,12 @@ class EntryConsole {
 
   // A key typed ahead on the keyboard, or nothing.
   virtual std::optional<KeyPress> waiting_key() = 0;
-  // Brings the screen up to date and waits for the next key of the entry.
+  // Brings the screen up to date and waits for the next key of the entry: from a redirected input the
+  // next byte of the line (its end ends the program with a fatal error).
   virtual KeyPress next_entry_key() = 0;
 
   virtual void bell() = 0;
+  // The cursor at the print position, in the given shape.
   virtual void show_cursor(CursorShape shape) = 0;
   virtual void hide_cursor() = 0;
   virtual void switch_key_labels() = 0;
