@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/terminfo_keys.hpp"
-
-#include <term.h>
+#include "terminfo_fixture.hpp"
 
 namespace newexp {
 namespace {
@@ -25,8 +21,23 @@ KeyPress ext(std::uint8_t code) { return KeyPress::extended(code); }
 KeyPress chr(std::uint8_t code) { return KeyPress::character(code); }
 const KeyPress kUnrecognised = KeyPress::unrecognised();
 
+// What the program gets from the decoder: the PC key press of each key, and the replies.
+using Event = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply>;
+
+Event as_event(const TerminalInput& input) {
+  return std::visit(
+      [](const auto& what) -> Event {
+        if constexpr (std::is_same_v<std::decay_t<decltype(what)>, TerminalKey>) {
+          return pc_key_press(what);
+        } else {
+          return what;
+        }
+      },
+      input);
+}
+
 // Events as text, so that a failure shows what came out.
-std::string text(const DecodedEvent& event) {
+std::string text(const Event& event) {
   if (const auto* style = std::get_if<CursorStyleReply>(&event)) {
     return "cursor style " + std::to_string(style->style) + (style->valid ? "" : " (refused)");
   }
@@ -44,15 +55,15 @@ std::string text(const DecodedEvent& event) {
   return "?";
 }
 
-std::vector<std::string> texts(const std::vector<DecodedEvent>& events) {
+std::vector<std::string> texts(const std::vector<Event>& events) {
   std::vector<std::string> out;
-  for (const DecodedEvent& e : events) out.push_back(text(e));
+  for (const Event& e : events) out.push_back(text(e));
   return out;
 }
 
 std::vector<std::string> drain(KeyDecoder& decoder) {
   std::vector<std::string> out;
-  while (const std::optional<DecodedEvent> e = decoder.next()) out.push_back(text(*e));
+  while (const std::optional<TerminalInput> e = decoder.next()) out.push_back(text(as_event(*e)));
   return out;
 }
 
@@ -486,9 +497,9 @@ TEST(KeyDecoder, Utf8CharacterSplitAcrossReads) {
 
 TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
   KeyDecoder decoder;
-  decoder.add_sequence("\x1b[15~", ext(key::F1));
-  decoder.add_sequence("\x1b[99~", ext(key::F1 + 1));
-  decoder.add_sequence("\x1b\t", ext(key::ShiftTab));
+  decoder.add_sequence("\x1b[15~", named_key(KeyName::F1));
+  decoder.add_sequence("\x1b[99~", named_key(KeyName::F2));
+  decoder.add_sequence("\x1b\t", named_key(KeyName::Tab, modifier::Shift));
   decoder.feed("\x1b[15~\x1b[9");
   EXPECT_TRUE(decoder.has_partial());
   decoder.feed("9~\x1b\t\x1b\x1b[99~\x1b[15;2~");
@@ -496,7 +507,7 @@ TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
             texts({ext(key::F1), ext(key::F1 + 1), ext(key::ShiftTab), ext(key::AltF1 + 1), ext(key::ShiftF1 + 4)}));
 
   // A longer added sequence is waited for where the built-in tables would already have a key.
-  decoder.add_sequence("\x1b-5", ext(key::F1 + 4));
+  decoder.add_sequence("\x1b-5", named_key(KeyName::F5));
   decoder.feed("\x1b-");
   EXPECT_TRUE(decoder.has_partial());
   decoder.feed("5");
@@ -558,47 +569,30 @@ std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
   return cases;
 }
 
-// The terminfo entry of one terminal made current for a test; the previous one is put back after.
-class ScopedTerminfo {
- public:
-  explicit ScopedTerminfo(const char* term) : null_fd_(open("/dev/null", O_RDWR)), previous_(set_curterm(nullptr)) {
-    int error = 0;
-    // 0 is success (curses.h, which would name it, also defines a timeout macro).
-    if (setupterm(term, null_fd_, &error) == 0) ours_ = cur_term;
+// The decoder of a keyboard on the terminal whose entry is current.
+void add_terminal_keys(KeyDecoder& decoder, const Terminfo& terminfo) {
+  for (const KeySequence& sequence : terminfo_key_sequences(terminfo)) {
+    decoder.add_sequence(sequence.bytes, sequence.key);
   }
-  ~ScopedTerminfo() {
-    if (ours_ != nullptr) del_curterm(ours_);
-    set_curterm(previous_);
-    if (null_fd_ >= 0) close(null_fd_);
-  }
-  ScopedTerminfo(const ScopedTerminfo&) = delete;
-  ScopedTerminfo& operator=(const ScopedTerminfo&) = delete;
-
-  bool loaded() const { return ours_ != nullptr; }
-
- private:
-  int null_fd_;
-  TERMINAL* previous_;
-  TERMINAL* ours_ = nullptr;
-};
+}
 
 class TerminfoKeys : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
 
 TEST_P(TerminfoKeys, EveryKeyStringDecodesToItsKey) {
-  const ScopedTerminfo terminfo(GetParam().first);
-  if (!terminfo.loaded()) GTEST_SKIP() << "no terminfo entry for " << GetParam().first;
+  const std::optional<Terminfo> terminfo = testing::terminfo_entry(GetParam().first);
+  if (!terminfo) GTEST_SKIP() << "no terminfo entry for " << GetParam().first;
   KeyDecoder with_terminfo;
-  add_terminfo_keys(with_terminfo);
+  add_terminal_keys(with_terminfo, *terminfo);
   int checked = 0;
   for (const TerminfoCase& c : terminfo_expectations(GetParam().second)) {
-    const char* bytes = tigetstr(c.capability.c_str());
-    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) continue;
+    const std::optional<std::string> bytes = terminfo->string_of(c.capability.c_str());
+    if (!bytes) continue;
     SCOPED_TRACE(c.capability);
-    with_terminfo.feed(std::string(bytes) + "x");
+    with_terminfo.feed(*bytes + "x");
     EXPECT_EQ(drain(with_terminfo), texts({c.key, chr('x')}));
     // The built-in tables alone know every one but the Linux console's Esc Tab for Shift-Tab.
-    if (std::string_view(bytes) != "\x1b\t") {
-      EXPECT_EQ(decode(bytes), texts({c.key}));
+    if (*bytes != "\x1b\t") {
+      EXPECT_EQ(decode(*bytes), texts({c.key}));
     }
     ++checked;
   }
@@ -616,44 +610,25 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
                          });
 
 TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
-  const std::string dir = ::testing::TempDir() + "newexp_terminfo";
-  const std::string source = dir + "/entry.src";
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
-  {
-    FILE* f = std::fopen(source.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(
-        "newexp-conflict|conflicting key strings,\n"
-        "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
-        "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n",
-        f);
-    std::fclose(f);
-  }
-  if (std::system(("tic -o " + dir + " " + source + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no tic";
-  const char* saved = std::getenv("TERMINFO");
-  const std::string previous = saved != nullptr ? saved : "";
-  setenv("TERMINFO", dir.c_str(), 1);
-  {
-    const ScopedTerminfo terminfo("newexp-conflict");
-    ASSERT_TRUE(terminfo.loaded());
-    KeyDecoder decoder;
-    add_terminfo_keys(decoder);
-    decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[97~\x1b[98;5~");
-    EXPECT_EQ(drain(decoder), texts({
-                                  ext(key::PgUp),      // built-in PgUp, not terminfo's Home
-                                  ext(key::End),       // unknown to the built-in tables
-                                  chr(8),              // a single byte is never taken
-                                  ext(key::ShiftTab),  //
-                                  ext(key::ShiftF11),  // built-in Shift-F11, not Shift-F1
-                                  kUnrecognised,       // kf14 without ";2": not xterm's numbering
-                                  ext(key::CtrlF1),    // xterm's numbering: kf25 is Ctrl-F1
-                              }));
-  }
-  if (saved != nullptr) {
-    setenv("TERMINFO", previous.c_str(), 1);
-  } else {
-    unsetenv("TERMINFO");
-  }
+  const testing::CompiledTerminfo entries(
+      "newexp-conflict|conflicting key strings,\n"
+      "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
+      "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n");
+  if (!entries.compiled()) GTEST_SKIP() << "no tic";
+  const std::optional<Terminfo> terminfo = testing::terminfo_entry("newexp-conflict");
+  ASSERT_TRUE(terminfo);
+  KeyDecoder decoder;
+  add_terminal_keys(decoder, *terminfo);
+  decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[97~\x1b[98;5~");
+  EXPECT_EQ(drain(decoder), texts({
+                                ext(key::PgUp),      // built-in PgUp, not terminfo's Home
+                                ext(key::End),       // unknown to the built-in tables
+                                chr(8),              // a single byte is never taken
+                                ext(key::ShiftTab),  //
+                                ext(key::ShiftF11),  // built-in Shift-F11, not Shift-F1
+                                kUnrecognised,       // kf14 without ";2": not xterm's numbering
+                                ext(key::CtrlF1),    // xterm's numbering: kf25 is Ctrl-F1
+                            }));
 }
 
 }  // namespace
