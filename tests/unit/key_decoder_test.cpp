@@ -340,22 +340,40 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
   EXPECT_EQ(drain(decoder), texts({ext(key::AltA)}));
 }
 
+// Byte strings with what they decode to when the Esc timeout follows them.
+struct Decoding {
+  const char* name;
+  std::string bytes;
+  std::vector<Event> events;
+};
+
+void expect_decodings(const std::vector<Decoding>& cases) {
+  for (const Decoding& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(c.bytes), texts(c.events));
+  }
+}
+
 TEST(KeyDecoder, IncompleteSequencesAtTheTimeoutAreTakenAsTyped) {
-  EXPECT_EQ(decode("\x1b\x1b"), texts({kUnrecognised}));    // Alt-Esc
-  EXPECT_EQ(decode("\x1b["), texts({kUnrecognised}));       // Alt-[
-  EXPECT_EQ(decode("\x1bO"), texts({ext(key::AltQ + 8)}));  // Alt-O
-  EXPECT_EQ(decode("\x1bP"), texts({ext(key::AltQ + 9)}));  // Alt-P, not a reply
-  EXPECT_EQ(decode("\x1b[1;5"), texts({kUnrecognised, chr('1'), chr(';'), chr('5')}));
-  EXPECT_EQ(decode("\x1bP1$r"), texts({ext(key::AltQ + 9), chr('1'), chr('$'), chr('r')}));
+  expect_decodings({
+      {"Alt-Esc", "\x1b\x1b", {kUnrecognised}},
+      {"Alt-[", "\x1b[", {kUnrecognised}},
+      {"Alt-O", "\x1bO", {ext(key::AltQ + 8)}},
+      {"Alt-P, not a reply", "\x1bP", {ext(key::AltQ + 9)}},
+      {"CSI cut short", "\x1b[1;5", {kUnrecognised, chr('1'), chr(';'), chr('5')}},
+      {"DCS cut short", "\x1bP1$r", {ext(key::AltQ + 9), chr('1'), chr('$'), chr('r')}},
+  });
 }
 
 TEST(KeyDecoder, GarbageIsDiscardedWithoutEatingTheNextKey) {
   // A sequence that a control byte or another Esc cuts short was typed: Alt-[ and the characters.
-  EXPECT_EQ(decode("\x1b[12\r"), texts({kUnrecognised, chr('1'), chr('2'), chr(13)}));
-  EXPECT_EQ(decode("\x1b[1;\x1b[A"), texts({kUnrecognised, chr('1'), chr(';'), ext(key::Up)}));
-  EXPECT_EQ(decode("\x1bO5\x1bOP"), texts({ext(key::AltQ + 8), chr('5'), ext(key::F1)}));
-  // Alt-P followed quickly by typing is not a control string.
-  EXPECT_EQ(decode("\x1bPab\r"), texts({ext(key::AltQ + 9), chr('a'), chr('b'), chr(13)}));
+  expect_decodings({
+      {"CSI cut by Enter", "\x1b[12\r", {kUnrecognised, chr('1'), chr('2'), chr(13)}},
+      {"CSI cut by Esc", "\x1b[1;\x1b[A", {kUnrecognised, chr('1'), chr(';'), ext(key::Up)}},
+      {"SS3 cut by Esc", "\x1bO5\x1bOP", {ext(key::AltQ + 8), chr('5'), ext(key::F1)}},
+      // Alt-P followed quickly by typing is not a control string.
+      {"Alt-P and typing", "\x1bPab\r", {ext(key::AltQ + 9), chr('a'), chr('b'), chr(13)}},
+  });
 
   // A runaway sequence is not waited for without end.
   KeyDecoder decoder;
@@ -390,15 +408,17 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeAsInOne) {
 }
 
 TEST(KeyDecoder, QueryRepliesAreRecognised) {
-  EXPECT_EQ(decode("\x1bP1$r2 q\x1b\\"), texts({CursorStyleReply{2, true}}));
-  EXPECT_EQ(decode("\x1bP1$r0 q\x1b\\"), texts({CursorStyleReply{0, true}}));
-  EXPECT_EQ(decode("\x1bP0$r\x1b\\"), texts({CursorStyleReply{0, false}}));
-  // Some terminals swap the meaning of the first digit; the setting text decides.
-  EXPECT_EQ(decode("\x1bP0$r4 q\x1b\\"), texts({CursorStyleReply{4, true}}));
-  EXPECT_EQ(decode("\x1b[?62;22c"), texts({DeviceAttributesReply{}}));
-  EXPECT_EQ(decode("\x1b[?1;2c"), texts({DeviceAttributesReply{}}));
-  EXPECT_EQ(decode("\x1b[?0u"), texts({KeyboardProtocolReply{0}}));
-  EXPECT_EQ(decode("\x1b[?1u"), texts({KeyboardProtocolReply{1}}));
+  expect_decodings({
+      {"cursor style 2", "\x1bP1$r2 q\x1b\\", {CursorStyleReply{2, true}}},
+      {"cursor style 0", "\x1bP1$r0 q\x1b\\", {CursorStyleReply{0, true}}},
+      {"cursor style refused", "\x1bP0$r\x1b\\", {CursorStyleReply{0, false}}},
+      // Some terminals swap the meaning of the first digit; the setting text decides.
+      {"cursor style, first digit swapped", "\x1bP0$r4 q\x1b\\", {CursorStyleReply{4, true}}},
+      {"device attributes", "\x1b[?62;22c", {DeviceAttributesReply{}}},
+      {"device attributes, VT100", "\x1b[?1;2c", {DeviceAttributesReply{}}},
+      {"keyboard protocol off", "\x1b[?0u", {KeyboardProtocolReply{0}}},
+      {"keyboard protocol on", "\x1b[?1u", {KeyboardProtocolReply{1}}},
+  });
 }
 
 TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
@@ -427,24 +447,31 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
 }
 
 TEST(KeyDecoder, Utf8InputBecomesThePcCharacterSet) {
-  EXPECT_EQ(decode("\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x8c\x82"), texts({chr(130), chr(129), chr(176), chr(127)}));
-  // The glyphs of control codes are dropped rather than acting as keys: a pasted note is not Enter.
-  EXPECT_EQ(decode("\xe2\x98\xba\xe2\x99\xaa"
-                   "a"),
-            texts({chr('a')}));
-  EXPECT_EQ(decode("\xe2\x82\xac"
-                   "a"),
-            texts({chr('a')}));  // the euro sign is not in the set
-  EXPECT_EQ(decode("\xf0\x9d\x84\x9e"
-                   "a"),
-            texts({chr('a')}));                               // nor is a four-byte character
-  EXPECT_EQ(decode("\x1b\xc3\xa9"), texts({kUnrecognised}));  // Alt with a non-ASCII letter
-  EXPECT_EQ(decode("\x1b\xe2\x82\xac"
-                   "a"),
-            texts({kUnrecognised, chr('a')}));  // Alt-euro
-  EXPECT_EQ(decode("\x1b\xc3"
-                   "a"),
-            texts({kUnrecognised, chr('a')}));
+  expect_decodings({
+      {"letters and box glyphs", "\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x8c\x82", {chr(130), chr(129), chr(176), chr(127)}},
+      // The glyphs of control codes are dropped rather than acting as keys: a pasted note is not Enter.
+      {"control glyphs",
+       "\xe2\x98\xba\xe2\x99\xaa"
+       "a",
+       {chr('a')}},
+      {"the euro sign is not in the set",
+       "\xe2\x82\xac"
+       "a",
+       {chr('a')}},
+      {"nor is a four-byte character",
+       "\xf0\x9d\x84\x9e"
+       "a",
+       {chr('a')}},
+      {"Alt with a non-ASCII letter", "\x1b\xc3\xa9", {kUnrecognised}},
+      {"Alt-euro",
+       "\x1b\xe2\x82\xac"
+       "a",
+       {kUnrecognised, chr('a')}},
+      {"Alt with a malformed character",
+       "\x1b\xc3"
+       "a",
+       {kUnrecognised, chr('a')}},
+  });
   // Malformed bytes are dropped; the byte that shows the fault starts afresh.
   const std::vector<std::pair<const char*, std::string>> malformed = {
       {"lead without continuation",
