@@ -25,21 +25,26 @@ struct FinalKey {
   TerminalKey key;
 };
 
-// CSI [1;m] <letter>: cursor and function keys of xterm, tmux, screen, rxvt (lower case: rxvt's
-// Shift-arrows) and the Linux console.
-constexpr std::array<FinalKey, 17> kCsiLetters = {{
+// The finals that CSI [1;m] <letter> and SS3 [m] <final> share: the cursor keys (SS3 in application
+// mode), the keypad's centre, Home, End and F1-F4, as xterm, tmux, screen, rxvt and the Linux console
+// send them.
+constexpr std::array<FinalKey, 11> kCursorFinals = {{
     {'A', named_key(KeyName::Up)},
     {'B', named_key(KeyName::Down)},
     {'C', named_key(KeyName::Right)},
     {'D', named_key(KeyName::Left)},
     {'E', named_key(KeyName::Begin)},
     {'F', named_key(KeyName::End)},
-    {'G', named_key(KeyName::Begin)},
     {'H', named_key(KeyName::Home)},
     {'P', named_key(KeyName::F1)},
     {'Q', named_key(KeyName::F2)},
     {'R', named_key(KeyName::F3)},
     {'S', named_key(KeyName::F4)},
+}};
+
+// CSI only: the Linux console's keypad centre, Shift-Tab and (lower case) rxvt's Shift-arrows.
+constexpr std::array<FinalKey, 6> kCsiFinals = {{
+    {'G', named_key(KeyName::Begin)},
     {'Z', named_key(KeyName::Tab, Shift)},
     {'a', named_key(KeyName::Up, Shift)},
     {'b', named_key(KeyName::Down, Shift)},
@@ -47,20 +52,9 @@ constexpr std::array<FinalKey, 17> kCsiLetters = {{
     {'d', named_key(KeyName::Left, Shift)},
 }};
 
-// SS3 [m] <final>: cursor keys in application mode, F1-F4, rxvt's Ctrl-arrows, and the application
-// keypad, whose keys are the characters printed on them.
-constexpr std::array<FinalKey, 34> kSs3Finals = {{
-    {'A', named_key(KeyName::Up)},
-    {'B', named_key(KeyName::Down)},
-    {'C', named_key(KeyName::Right)},
-    {'D', named_key(KeyName::Left)},
-    {'E', named_key(KeyName::Begin)},
-    {'F', named_key(KeyName::End)},
-    {'H', named_key(KeyName::Home)},
-    {'P', named_key(KeyName::F1)},
-    {'Q', named_key(KeyName::F2)},
-    {'R', named_key(KeyName::F3)},
-    {'S', named_key(KeyName::F4)},
+// SS3 only: rxvt's Ctrl-arrows, and the application keypad, whose keys are the characters printed
+// on them.
+constexpr std::array<FinalKey, 23> kSs3Finals = {{
     {'a', named_key(KeyName::Up, Ctrl)},
     {'b', named_key(KeyName::Down, Ctrl)},
     {'c', named_key(KeyName::Right, Ctrl)},
@@ -143,6 +137,13 @@ std::optional<TerminalKey> look_up(const std::array<Entry, N>& table, Wanted Ent
   return std::nullopt;
 }
 
+// The key of `final` in the shared cursor finals, else in the family's own.
+template <std::size_t N>
+std::optional<TerminalKey> final_key(const std::array<FinalKey, N>& family, char final) {
+  if (const auto key = look_up(kCursorFinals, &FinalKey::final, final)) return key;
+  return look_up(family, &FinalKey::final, final);
+}
+
 std::optional<TerminalKey> with_parameter(std::optional<TerminalKey> key, int parameter) {
   if (key) key->modifiers |= modifiers_of_parameter(parameter);
   return key;
@@ -220,11 +221,14 @@ Meaning csi_letter_key(const std::vector<int>& p, char final) {
   if (final == 'R' && (!key_form || (p.size() == 2 && (p[1] < 2 || p[1] > 8)))) return std::nullopt;
   if (!key_form) return kUnknown;
   const int parameter = p.size() == 2 ? p[1] : -1;
-  return with_parameter(look_up(kCsiLetters, &FinalKey::final, final), parameter).value_or(kUnknown);
+  return with_parameter(final_key(kCsiFinals, final), parameter).value_or(kUnknown);
 }
 
-// `plain`: the parameters are well formed and no intermediate byte came.
-Meaning interpret_csi(std::string_view params, bool plain, char final) {
+// Plain: the parameters are well formed and no intermediate byte came; only keys and our replies are.
+enum class Form { Plain, Other };
+
+Meaning interpret_csi(std::string_view params, Form form, char final) {
+  const bool plain = form == Form::Plain;
   // A private marker (< = > ?) only comes in replies; the primary device attributes are one of ours.
   if (!params.empty() && params[0] >= '<' && params[0] <= '?') {
     if (params[0] == '?' && final == 'c' && plain) return DeviceAttributesReply{};
@@ -265,12 +269,12 @@ Scan scan_csi(std::string_view s) {
     } else if (is_intermediate(c)) {
       // rxvt's Shift with the editing and function keys: CSI n $, complete at the '$'.
       if (c == '$' && params_end == std::string_view::npos && all_digits(s.substr(2, i - 2))) {
-        return Scan::complete(i + 1, interpret_csi(s.substr(2, i - 2), true, '$'));
+        return Scan::complete(i + 1, interpret_csi(s.substr(2, i - 2), Form::Plain, '$'));
       }
       if (params_end == std::string_view::npos) params_end = i;
     } else if (is_final(c)) {
-      const bool plain = !malformed && params_end == std::string_view::npos;
-      return Scan::complete(i + 1, interpret_csi(s.substr(2, end - 2), plain, static_cast<char>(c)));
+      const Form form = !malformed && params_end == std::string_view::npos ? Form::Plain : Form::Other;
+      return Scan::complete(i + 1, interpret_csi(s.substr(2, end - 2), form, static_cast<char>(c)));
     } else {
       return Scan::typed();
     }
@@ -288,7 +292,7 @@ Scan scan_ss3(std::string_view s) {
     }
     if (!is_final(c)) return Scan::typed();
     const int parameter = parameter_at(numbers(s.substr(2, i - 2)), 0);
-    const auto key = with_parameter(look_up(kSs3Finals, &FinalKey::final, static_cast<char>(c)), parameter);
+    const auto key = with_parameter(final_key(kSs3Finals, static_cast<char>(c)), parameter);
     return Scan::complete(i + 1, key.value_or(kUnknown));
   }
   return Scan::needs_more();

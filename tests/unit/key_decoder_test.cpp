@@ -630,8 +630,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
                          ::testing::Values(std::pair{"xterm-256color", true}, std::pair{"tmux-256color", true},
                                            std::pair{"screen", false}, std::pair{"rxvt-unicode", false},
                                            std::pair{"linux", false}),
-                         [](const auto& info) {
-                           std::string name = info.param.first;
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.first;
                            std::erase(name, '-');
                            return name;
                          });

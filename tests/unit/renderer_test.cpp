@@ -123,8 +123,8 @@ TEST_P(RendererAtEachSize, RandomScreenOperationsAreShownExactly) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererAtEachSize,
                          ::testing::Values(ScreenSize{80, 25}, ScreenSize{40, 25}, ScreenSize{80, 43},
                                            ScreenSize{80, 50}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+                         [](const auto& param_info) {
+                           return std::to_string(param_info.param.cols) + "x" + std::to_string(param_info.param.rows);
                          });
 
 TEST(Renderer, ANewLineOnTheBottomRowCostsItsTextAndOneLineFeed) {
