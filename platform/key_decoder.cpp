@@ -29,11 +29,7 @@ Scan after_esc(Scan scan) {
 }  // namespace
 
 struct KeyDecoder::Impl {
-  struct Added {
-    std::string bytes;
-    TerminalKey key;
-  };
-  std::vector<Added> added;
+  std::vector<KeySequence> added;
   std::bitset<256> added_first_bytes;
   bool utf8 = true;
   std::string held;  // the start of a sequence that is not complete yet
@@ -42,8 +38,8 @@ struct KeyDecoder::Impl {
   // `s` runs to the end of the bytes held.
   Scan decode(std::string_view s, Timeout timeout) const {
     if (added_first_bytes[static_cast<std::uint8_t>(s[0])]) {
-      const Added* best = nullptr;
-      for (const Added& a : added) {
+      const KeySequence* best = nullptr;
+      for (const KeySequence& a : added) {
         if (s.starts_with(a.bytes)) {
           if (best == nullptr || a.bytes.size() > best->bytes.size()) best = &a;
         } else if (timeout == Timeout::NotYet && std::string_view(a.bytes).starts_with(s)) {
@@ -111,7 +107,7 @@ KeyDecoder::~KeyDecoder() = default;
 
 void KeyDecoder::add_sequence(std::string_view bytes, TerminalKey key) {
   if (bytes.empty() || bytes.size() > kMaxSequence) return;
-  for (Impl::Added& a : impl_->added) {
+  for (KeySequence& a : impl_->added) {
     if (a.bytes == bytes) {
       a.key = key;
       return;

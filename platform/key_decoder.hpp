@@ -6,11 +6,18 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal_input.hpp"
 
 namespace newexp {
+
+// The bytes that a terminal sends for a key.
+struct KeySequence {
+  std::string bytes;
+  TerminalKey key;
+};
 
 class KeyDecoder {
  public:

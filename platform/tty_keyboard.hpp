@@ -9,7 +9,6 @@
 #include "console/io.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/signals.hpp"
-#include "platform/terminfo_keys.hpp"
 
 namespace newexp {
 
