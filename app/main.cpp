@@ -49,7 +49,8 @@ int run() {
 
   std::unique_ptr<TtyKeyboard> keyboard;
   if (terminal && terminal->input_fd() >= 0) {
-    keyboard = std::make_unique<TtyKeyboard>(terminal->input_fd(), terminal->utf8(), actions);
+    keyboard =
+        std::make_unique<TtyKeyboard>(terminal->input_fd(), terminal->utf8(), terminal->key_sequences(), actions);
     keyboard->on_cursor_style = [&](int style) { terminal->set_reported_cursor_style(style); };
     keyboard->on_keyboard_protocol = [&] { terminal->enable_keyboard_protocol(); };
     if (!terminal->linux_console()) {

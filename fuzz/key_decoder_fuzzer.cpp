@@ -18,9 +18,12 @@
 
 namespace {
 
-using newexp::DecodedEvent;
 using newexp::KeyDecoder;
+using newexp::KeyName;
 using newexp::KeyPress;
+using newexp::named_key;
+using newexp::TerminalInput;
+using newexp::TerminalKey;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -32,20 +35,20 @@ bool is_key_code(std::uint8_t code) {
          code == 77 || (code >= 79 && code <= 140);
 }
 
-void check_event(const DecodedEvent& event) {
-  const KeyPress* key = std::get_if<KeyPress>(&event);
-  if (key == nullptr) return;
-  switch (key->kind) {
-    case KeyPress::Kind::Character: check(key->code >= 1); break;
-    case KeyPress::Kind::Extended: check(is_key_code(key->code)); break;
+void check_key(const KeyPress& key) {
+  switch (key.kind) {
+    case KeyPress::Kind::Character: check(key.code >= 1); break;
+    case KeyPress::Kind::Extended: check(is_key_code(key.code)); break;
     case KeyPress::Kind::Break:
-    case KeyPress::Kind::Unrecognised: check(key->code == 0); break;
+    case KeyPress::Kind::Unrecognised: check(key.code == 0); break;
   }
 }
 
-std::string text(const DecodedEvent& event) {
-  if (const auto* key = std::get_if<KeyPress>(&event)) {
-    return {'k', static_cast<char>(key->kind), static_cast<char>(key->code)};
+std::string text(const TerminalInput& event) {
+  if (const auto* terminal_key = std::get_if<TerminalKey>(&event)) {
+    const KeyPress key = newexp::pc_key_press(*terminal_key);
+    check_key(key);
+    return {'k', static_cast<char>(key.kind), static_cast<char>(key.code)};
   }
   if (const auto* style = std::get_if<newexp::CursorStyleReply>(&event)) {
     return "s" + std::to_string(style->style) + (style->valid ? "v" : "i");
@@ -54,18 +57,15 @@ std::string text(const DecodedEvent& event) {
 }
 
 void drain(KeyDecoder& decoder, std::vector<std::string>& out) {
-  while (const auto event = decoder.next()) {
-    check_event(*event);
-    out.push_back(text(*event));
-  }
+  while (const auto event = decoder.next()) out.push_back(text(*event));
 }
 
 void set_up(KeyDecoder& decoder, std::uint8_t flags) {
-  decoder.set_utf8(flags & 1);
+  decoder.set_utf8((flags & 1) != 0);
   if (flags & 2) {
-    decoder.add_sequence("\x1b\t", KeyPress::extended(15));
-    decoder.add_sequence("\x1b[99~", KeyPress::extended(79));
-    decoder.add_sequence("\x1b-5", KeyPress::extended(63));
+    decoder.add_sequence("\x1b\t", named_key(KeyName::Tab, newexp::modifier::Shift));
+    decoder.add_sequence("\x1b[99~", named_key(KeyName::End));
+    decoder.add_sequence("\x1b-5", named_key(KeyName::F5));
   }
 }
 

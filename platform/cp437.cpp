@@ -44,7 +44,8 @@ std::string encode_utf8(char32_t cp) {
 struct Utf8Table {
   std::array<std::string, 256> glyph;
   Utf8Table() {
-    for (int b = 0; b < 256; ++b) glyph[b] = encode_utf8(cp437_code_point(static_cast<std::uint8_t>(b)));
+    for (std::size_t b = 0; b < glyph.size(); ++b)
+      glyph[b] = encode_utf8(cp437_code_point(static_cast<std::uint8_t>(b)));
   }
 };
 

@@ -11,7 +11,6 @@ namespace {
 // Unchanged cells between two changed ones are rewritten rather than jumped over when there are
 // no more of them than a cursor move costs.
 constexpr int kMaxRewrittenGap = 4;
-constexpr std::string_view kEraseScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view kEraseToLineEnd = "\x1b[K";
 
 std::string cursor_forward(int n) { return n == 1 ? "\x1b[C" : "\x1b[" + std::to_string(n) + "C"; }
@@ -38,8 +37,8 @@ void Renderer::setup(const Screen& screen, std::string& out) {
   valid_ = true;
 }
 
-void Renderer::clear(const Screen&, std::string& out) {
-  out += kEraseScreen;
+void Renderer::clear(std::string& out) {
+  out += caps_.erase_screen;
   std::fill(shadow_.begin(), shadow_.end(), Cell{});
   cursor_.row = cursor_.col = 1;
 }
@@ -111,7 +110,7 @@ void Renderer::update_row(const Screen& screen, int model_row, int shadow_row, s
   }
 }
 
-void Renderer::scroll_area(const Screen&, int lines, std::string& out) {
+void Renderer::scroll_area(int lines, std::string& out) {
   const int bottom = height_ - 1;
   lines = std::min(lines, bottom);
   if (cursor_.row != bottom) move_to(bottom, 1, height_, out);
@@ -122,7 +121,7 @@ void Renderer::scroll_area(const Screen&, int lines, std::string& out) {
   std::fill(area_end - static_cast<std::ptrdiff_t>(lines * width_), area_end, Cell{});
 }
 
-void Renderer::scroll_all(const Screen&, std::string& out) {
+void Renderer::scroll_all(std::string& out) {
   out += caps_.scroll_region(1, height_);
   out += caps_.move(height_, 1);
   out += '\n';
@@ -139,7 +138,7 @@ void Renderer::apply_events(const Screen& screen, const std::vector<ScreenEvent>
   auto last_clear = std::find(events.rbegin(), events.rend(), ScreenEvent::Clear);
   auto rest = events.begin();
   if (last_clear != events.rend()) {
-    clear(screen, out);
+    clear(out);
     rest = last_clear.base();
   }
   const bool plain_scrolls =
@@ -150,11 +149,11 @@ void Renderer::apply_events(const Screen& screen, const std::vector<ScreenEvent>
     if (lines > 0 && lines < bottom) {
       for (int row = lines + 1; row <= bottom; ++row) update_row(screen, row - lines, row, out);
     }
-    if (lines > 0) scroll_area(screen, lines, out);
+    if (lines > 0) scroll_area(lines, out);
   } else {
     for (auto it = rest; it != events.end(); ++it) {
-      if (*it == ScreenEvent::ScrollArea) scroll_area(screen, 1, out);
-      if (*it == ScreenEvent::ScrollAll) scroll_all(screen, out);
+      if (*it == ScreenEvent::ScrollArea) scroll_area(1, out);
+      if (*it == ScreenEvent::ScrollAll) scroll_all(out);
     }
   }
 }
@@ -182,7 +181,7 @@ void Renderer::render(const Screen& screen, const ScreenChanges& changes, std::s
   }
   if (!valid_ || screen.width() != width_ || screen.height() != height_) {
     setup(screen, out);
-    clear(screen, out);
+    clear(out);
   } else {
     apply_events(screen, changes.events, out);
   }
@@ -192,8 +191,8 @@ void Renderer::render(const Screen& screen, const ScreenChanges& changes, std::s
 }
 
 std::string Renderer::finish(int row, int col, int reported_cursor_style) const {
-  std::string out = "\x1b[r";  // the whole screen scrolls again (this homes the cursor)
-  out += "\x1b[0m";
+  std::string out = caps_.full_scroll_region;
+  out += caps_.attributes_off;
   out += caps_.move(row, col);
   if (cursor_shape_changed_ || caps_.linux_console) out += caps_.restore_cursor_shape(reported_cursor_style);
   out += caps_.cursor_show;
@@ -202,9 +201,9 @@ std::string Renderer::finish(int row, int col, int reported_cursor_style) const 
 
 std::string Renderer::emergency_finish(int reported_cursor_style) const {
   std::string out = caps_.cursor_save;
-  out += "\x1b[r";
+  out += caps_.full_scroll_region;
   out += caps_.cursor_restore;
-  out += "\x1b[0m";
+  out += caps_.attributes_off;
   out += caps_.restore_cursor_shape(reported_cursor_style);
   out += caps_.cursor_show;
   return out;

@@ -40,10 +40,10 @@ class Renderer {
   };
 
   void setup(const Screen& screen, std::string& out);
-  void clear(const Screen& screen, std::string& out);
+  void clear(std::string& out);
   void apply_events(const Screen& screen, const std::vector<ScreenEvent>& events, std::string& out);
-  void scroll_area(const Screen& screen, int lines, std::string& out);
-  void scroll_all(const Screen& screen, std::string& out);
+  void scroll_area(int lines, std::string& out);
+  void scroll_all(std::string& out);
   // Brings shadow row `shadow_row` to the contents of model row `model_row`.
   void update_row(const Screen& screen, int model_row, int shadow_row, std::string& out);
   void move_to(int row, int col, int height, std::string& out);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/signals.hpp"
 
@@ -62,21 +64,36 @@ std::unique_ptr<Terminal> Terminal::open(bool stdin_is_tty, bool stdout_is_tty) 
     if (owns_input && input_fd >= 0) close(input_fd);
     return nullptr;
   }
-  TerminalCaps caps = load_terminal_caps(output_fd, locale_is_utf8());
-  std::unique_ptr<Terminal> terminal(new Terminal(output_fd, input_fd, owns_output, owns_input, saved, caps));
+  // Unknown terminal: the xterm-compatible sequences, and xterm's key strings where known.
+  std::optional<Terminfo> terminfo = Terminfo::load(std::getenv("TERM"), output_fd);
+  std::unique_ptr<Terminal> terminal(
+      new Terminal(output_fd, input_fd, owns_output, owns_input, saved, std::move(terminfo), locale_is_utf8()));
   terminal->enter_program_mode();
   return terminal;
 }
 
+namespace {
+
+TerminalCaps caps_for(const std::optional<Terminfo>& terminfo, bool utf8) {
+  if (terminfo) return read_terminal_caps(*terminfo, utf8);
+  TerminalCaps caps = TerminalCaps::ansi();
+  caps.utf8 = utf8;
+  return caps;
+}
+
+}  // namespace
+
 Terminal::Terminal(int output_fd, int input_fd, bool owns_output, bool owns_input, const termios& saved,
-                   TerminalCaps caps)
+                   std::optional<Terminfo> terminfo, bool utf8)
     : output_fd_(output_fd),
       input_fd_(input_fd),
       owns_output_(owns_output),
       owns_input_(owns_input),
       saved_mode_(saved),
-      caps_utf8_(caps.utf8),
-      renderer_(std::move(caps)) {
+      terminfo_(std::move(terminfo)),
+      caps_utf8_(utf8),
+      renderer_(caps_for(terminfo_, utf8)) {
+  if (terminfo_) key_sequences_ = terminfo_key_sequences(*terminfo_);
   size_ = size();
 }
 
@@ -149,7 +166,8 @@ void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
                         std::to_string(screen.height()) + " (it is " + std::to_string(now.cols) + "x" +
                         std::to_string(now.rows) + ")";
   if (static_cast<int>(request.size()) > now.cols) request.resize(static_cast<std::size_t>(now.cols));
-  write_all("\x1b[r\x1b[0m\x1b[H\x1b[2J" + request + renderer_.caps().cursor_hide);
+  const TerminalCaps& caps = renderer_.caps();
+  write_all(caps.full_scroll_region + caps.attributes_off + caps.erase_screen + request + caps.cursor_hide);
   size_request_shown_ = true;
   request_size_ = now;
   renderer_.invalidate();

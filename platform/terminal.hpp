@@ -5,11 +5,15 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/io.hpp"
 #include "platform/renderer.hpp"
+#include "platform/terminfo.hpp"
+#include "platform/terminfo_keys.hpp"
 
 namespace newexp {
 
@@ -37,6 +41,8 @@ class Terminal final : public Display {
   int input_fd() const { return input_fd_; }
   bool utf8() const { return caps_utf8_; }
   bool linux_console() const { return renderer_.caps().linux_console; }
+  // The key strings of the terminal's terminfo entry, for its keyboard.
+  const std::vector<KeySequence>& key_sequences() const { return key_sequences_; }
   TerminalSize size() const;
 
   // Asks for the cursor style and the keyboard protocol; the answers come back through the keyboard.
@@ -54,7 +60,8 @@ class Terminal final : public Display {
   void restore(int row, int col);
 
  private:
-  Terminal(int output_fd, int input_fd, bool owns_output, bool owns_input, const termios& saved, TerminalCaps caps);
+  Terminal(int output_fd, int input_fd, bool owns_output, bool owns_input, const termios& saved,
+           std::optional<Terminfo> terminfo, bool utf8);
   void enter_program_mode();
   void write_all(std::string_view bytes);
   void arm_emergency_restore();
@@ -66,8 +73,10 @@ class Terminal final : public Display {
   bool owns_output_;
   bool owns_input_;
   termios saved_mode_;
+  std::optional<Terminfo> terminfo_;  // kept current while the terminal is in use
   bool caps_utf8_;
   Renderer renderer_;
+  std::vector<KeySequence> key_sequences_;
   int reported_cursor_style_ = -1;
   bool keyboard_protocol_on_ = false;
   bool restored_ = false;

@@ -3,8 +3,6 @@
 #include <curses.h>
 #include <term.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 namespace newexp {
@@ -12,12 +10,6 @@ namespace {
 
 constexpr std::string_view kAnsiCup = "\x1b[%i%p1%d;%p2%dH";
 constexpr std::string_view kAnsiCsr = "\x1b[%i%p1%d;%p2%dr";
-
-std::string terminfo_string(const char* name, const std::string& fallback) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return fallback;
-  return value;
-}
 
 // A padding mark such as $<5> is meant for real hardware terminals; nothing here needs it.
 std::string without_padding(std::string s) {
@@ -41,7 +33,7 @@ std::string TerminalCaps::scroll_region(int top, int bottom) const {
   return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
 }
 
-std::string TerminalCaps::text_attribute() const { return back_colour_erase ? "\x1b[0;37;40m" : "\x1b[0m"; }
+std::string TerminalCaps::text_attribute() const { return back_colour_erase ? "\x1b[0;37;40m" : attributes_off; }
 
 // Overwrite mode shows an underline, insert mode a block (the Linux console has a true lower half).
 std::string TerminalCaps::cursor_shape(CursorShape shape) const {
@@ -54,28 +46,24 @@ std::string TerminalCaps::restore_cursor_shape(int reported_style) const {
   return "\x1b[" + std::to_string(reported_style < 0 ? 0 : reported_style) + " q";
 }
 
-TerminalCaps load_terminal_caps(int fd, bool utf8) {
+TerminalCaps read_terminal_caps(const Terminfo& terminfo, bool utf8) {
   TerminalCaps caps;
   caps.utf8 = utf8;
-  const char* term = std::getenv("TERM");
-  int error = 0;
-  if (term == nullptr || *term == '\0' || setupterm(term, fd, &error) != OK) {
-    // Unknown terminal: the xterm-compatible sequences, and xterm's key strings where known.
-    if (setupterm("xterm", fd, &error) != OK) return caps;
-    term = "xterm";
-  }
-  const std::string_view name = term;
+  const auto sequence = [&terminfo](const char* capability, const std::string& fallback) {
+    return without_padding(terminfo.string_of(capability).value_or(fallback));
+  };
+  const std::string_view name = terminfo.name();
   caps.linux_console = name == "linux" || name.starts_with("linux-");
   // tmux clears with the current background although its terminfo entries do not say so.
-  caps.back_colour_erase = tigetflag("bce") > 0 || name.starts_with("tmux");
-  caps.cursor_hide = without_padding(terminfo_string("civis", caps.cursor_hide));
-  caps.cursor_show = without_padding(terminfo_string("cnorm", caps.cursor_show));
-  caps.bell_text = without_padding(terminfo_string("bel", caps.bell_text));
-  caps.cursor_save = without_padding(terminfo_string("sc", caps.cursor_save));
-  caps.cursor_restore = without_padding(terminfo_string("rc", caps.cursor_restore));
-  const std::string cup = without_padding(terminfo_string("cup", std::string(kAnsiCup)));
+  caps.back_colour_erase = terminfo.has_flag("bce") || name.starts_with("tmux");
+  caps.cursor_hide = sequence("civis", caps.cursor_hide);
+  caps.cursor_show = sequence("cnorm", caps.cursor_show);
+  caps.bell_text = sequence("bel", caps.bell_text);
+  caps.cursor_save = sequence("sc", caps.cursor_save);
+  caps.cursor_restore = sequence("rc", caps.cursor_restore);
+  const std::string cup = sequence("cup", std::string(kAnsiCup));
   if (cup != kAnsiCup) caps.cup_format = cup;
-  const std::string csr = without_padding(terminfo_string("csr", std::string(kAnsiCsr)));
+  const std::string csr = sequence("csr", std::string(kAnsiCsr));
   if (csr != kAnsiCsr) caps.csr_format = csr;
   return caps;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "platform/terminfo.hpp"
 
 namespace newexp {
 
@@ -25,6 +26,10 @@ struct TerminalCaps {
       "8";
   std::string cup_format;  // terminfo's cup when it is not the ANSI one (then used through tiparm)
   std::string csr_format;
+  // These stay ANSI on every terminal: the sequences terminfo lists for them do more.
+  std::string full_scroll_region = "\x1b[r";  // the whole screen scrolls again (this homes the cursor)
+  std::string attributes_off = "\x1b[0m";
+  std::string erase_screen = "\x1b[H\x1b[2J";  // homes the cursor
 
   // The ANSI sequences every target terminal understands (xterm, tmux, screen, rxvt, Linux console).
   static TerminalCaps ansi() { return TerminalCaps{}; }
@@ -37,8 +42,8 @@ struct TerminalCaps {
   std::string restore_cursor_shape(int reported_style) const;
 };
 
-// Reads terminfo for $TERM (falling back to xterm-compatible sequences when TERM is unset or
-// unknown); `fd` is the terminal. `utf8` says whether the locale's character set is UTF-8.
-TerminalCaps load_terminal_caps(int fd, bool utf8);
+// The sequences that the terminal's terminfo entry gives. `utf8` says whether the locale's character
+// set is UTF-8.
+TerminalCaps read_terminal_caps(const Terminfo& terminfo, bool utf8);
 
 }  // namespace newexp

@@ -1,11 +1,14 @@
 // The key sequences that terminfo lists for the running terminal.
 #pragma once
 
+#include <vector>
+
 #include "platform/key_decoder.hpp"
+#include "platform/terminfo.hpp"
 
 namespace newexp {
 
-// Adds the running terminal's key strings (terminfo must already be set up) to the decoder.
-void add_terminfo_keys(KeyDecoder& decoder);
+// The terminal's key strings that the built-in tables do not already read as a key, each with its key.
+std::vector<KeySequence> terminfo_key_sequences(const Terminfo& terminfo);
 
 }  // namespace newexp

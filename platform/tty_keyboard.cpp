@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/terminfo_keys.hpp"
+#include "platform/pc_key_model.hpp"
 
 namespace newexp {
 namespace {
@@ -23,20 +23,18 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, bool utf8, SignalActions actions) : fd_(fd), actions_(std::move(actions)) {
+TtyKeyboard::TtyKeyboard(int fd, bool utf8, const std::vector<KeySequence>& terminal_keys, SignalActions actions)
+    : fd_(fd), actions_(std::move(actions)) {
   decoder_.set_utf8(utf8);
-  add_terminfo_keys(decoder_);
+  for (const KeySequence& sequence : terminal_keys) decoder_.add_sequence(sequence.bytes, sequence.key);
 }
 
 void TtyKeyboard::decode() {
-  while (std::optional<DecodedEvent> event = decoder_.next()) {
-    if (const auto* key = std::get_if<KeyPress>(&*event)) {
-      queue_.push_back(*key);
+  while (std::optional<TerminalInput> event = decoder_.next()) {
+    if (const auto* key = std::get_if<TerminalKey>(&*event)) {
+      queue_.push_back(pc_key_press(*key));
     } else if (const auto* style = std::get_if<CursorStyleReply>(&*event)) {
-      if (style->valid) {
-        reported_cursor_style_ = style->style;
-        if (on_cursor_style) on_cursor_style(style->style);
-      }
+      if (style->valid && on_cursor_style) on_cursor_style(style->style);
     } else if (std::holds_alternative<KeyboardProtocolReply>(*event)) {
       if (on_keyboard_protocol) on_keyboard_protocol();
     } else {

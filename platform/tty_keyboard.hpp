@@ -3,6 +3,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 #include "console/io.hpp"
 #include "platform/key_decoder.hpp"
@@ -12,15 +14,14 @@ namespace newexp {
 
 class TtyKeyboard final : public KeySource {
  public:
-  TtyKeyboard(int fd, bool utf8, SignalActions actions);
+  // `terminal_keys`: the sequences the terminal's own key list adds to the built-in ones.
+  TtyKeyboard(int fd, bool utf8, const std::vector<KeySequence>& terminal_keys, SignalActions actions);
 
   std::optional<KeyPress> next_key(bool wait) override;
   void discard_typeahead() override;
   void wait_for_input(int timeout_ms) override;
   void pause(int milliseconds) override;
 
-  // The cursor style the terminal reported (-1 until it answers, or when it cannot tell).
-  int reported_cursor_style() const { return reported_cursor_style_; }
   // Expects the answers to the start-up queries; at the end, their late bytes are read first so that
   // they never reach the next program.
   void expect_replies() { replies_pending_ = true; }
@@ -39,7 +40,6 @@ class TtyKeyboard final : public KeySource {
   SignalActions actions_;
   KeyDecoder decoder_;
   std::deque<KeyPress> queue_;
-  int reported_cursor_style_ = -1;
   bool replies_pending_ = false;
   bool eof_ = false;
 };

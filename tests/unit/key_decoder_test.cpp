@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/terminfo_keys.hpp"
-
-#include <term.h>
+#include "terminfo_fixture.hpp"
 
 namespace newexp {
 namespace {
@@ -25,8 +21,23 @@ KeyPress ext(std::uint8_t code) { return KeyPress::extended(code); }
 KeyPress chr(std::uint8_t code) { return KeyPress::character(code); }
 const KeyPress kUnrecognised = KeyPress::unrecognised();
 
+// What the program gets from the decoder: the PC key press of each key, and the replies.
+using Event = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply>;
+
+Event as_event(const TerminalInput& input) {
+  return std::visit(
+      [](const auto& what) -> Event {
+        if constexpr (std::is_same_v<std::decay_t<decltype(what)>, TerminalKey>) {
+          return pc_key_press(what);
+        } else {
+          return what;
+        }
+      },
+      input);
+}
+
 // Events as text, so that a failure shows what came out.
-std::string text(const DecodedEvent& event) {
+std::string text(const Event& event) {
   if (const auto* style = std::get_if<CursorStyleReply>(&event)) {
     return "cursor style " + std::to_string(style->style) + (style->valid ? "" : " (refused)");
   }
@@ -44,15 +55,15 @@ std::string text(const DecodedEvent& event) {
   return "?";
 }
 
-std::vector<std::string> texts(const std::vector<DecodedEvent>& events) {
+std::vector<std::string> texts(const std::vector<Event>& events) {
   std::vector<std::string> out;
-  for (const DecodedEvent& e : events) out.push_back(text(e));
+  for (const Event& e : events) out.push_back(text(e));
   return out;
 }
 
 std::vector<std::string> drain(KeyDecoder& decoder) {
   std::vector<std::string> out;
-  while (const std::optional<DecodedEvent> e = decoder.next()) out.push_back(text(*e));
+  while (const std::optional<TerminalInput> e = decoder.next()) out.push_back(text(as_event(*e)));
   return out;
 }
 
@@ -329,22 +340,40 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
   EXPECT_EQ(drain(decoder), texts({ext(key::AltA)}));
 }
 
+// Byte strings with what they decode to when the Esc timeout follows them.
+struct Decoding {
+  const char* name;
+  std::string bytes;
+  std::vector<Event> events;
+};
+
+void expect_decodings(const std::vector<Decoding>& cases) {
+  for (const Decoding& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(c.bytes), texts(c.events));
+  }
+}
+
 TEST(KeyDecoder, IncompleteSequencesAtTheTimeoutAreTakenAsTyped) {
-  EXPECT_EQ(decode("\x1b\x1b"), texts({kUnrecognised}));    // Alt-Esc
-  EXPECT_EQ(decode("\x1b["), texts({kUnrecognised}));       // Alt-[
-  EXPECT_EQ(decode("\x1bO"), texts({ext(key::AltQ + 8)}));  // Alt-O
-  EXPECT_EQ(decode("\x1bP"), texts({ext(key::AltQ + 9)}));  // Alt-P, not a reply
-  EXPECT_EQ(decode("\x1b[1;5"), texts({kUnrecognised, chr('1'), chr(';'), chr('5')}));
-  EXPECT_EQ(decode("\x1bP1$r"), texts({ext(key::AltQ + 9), chr('1'), chr('$'), chr('r')}));
+  expect_decodings({
+      {"Alt-Esc", "\x1b\x1b", {kUnrecognised}},
+      {"Alt-[", "\x1b[", {kUnrecognised}},
+      {"Alt-O", "\x1bO", {ext(key::AltQ + 8)}},
+      {"Alt-P, not a reply", "\x1bP", {ext(key::AltQ + 9)}},
+      {"CSI cut short", "\x1b[1;5", {kUnrecognised, chr('1'), chr(';'), chr('5')}},
+      {"DCS cut short", "\x1bP1$r", {ext(key::AltQ + 9), chr('1'), chr('$'), chr('r')}},
+  });
 }
 
 TEST(KeyDecoder, GarbageIsDiscardedWithoutEatingTheNextKey) {
   // A sequence that a control byte or another Esc cuts short was typed: Alt-[ and the characters.
-  EXPECT_EQ(decode("\x1b[12\r"), texts({kUnrecognised, chr('1'), chr('2'), chr(13)}));
-  EXPECT_EQ(decode("\x1b[1;\x1b[A"), texts({kUnrecognised, chr('1'), chr(';'), ext(key::Up)}));
-  EXPECT_EQ(decode("\x1bO5\x1bOP"), texts({ext(key::AltQ + 8), chr('5'), ext(key::F1)}));
-  // Alt-P followed quickly by typing is not a control string.
-  EXPECT_EQ(decode("\x1bPab\r"), texts({ext(key::AltQ + 9), chr('a'), chr('b'), chr(13)}));
+  expect_decodings({
+      {"CSI cut by Enter", "\x1b[12\r", {kUnrecognised, chr('1'), chr('2'), chr(13)}},
+      {"CSI cut by Esc", "\x1b[1;\x1b[A", {kUnrecognised, chr('1'), chr(';'), ext(key::Up)}},
+      {"SS3 cut by Esc", "\x1bO5\x1bOP", {ext(key::AltQ + 8), chr('5'), ext(key::F1)}},
+      // Alt-P followed quickly by typing is not a control string.
+      {"Alt-P and typing", "\x1bPab\r", {ext(key::AltQ + 9), chr('a'), chr('b'), chr(13)}},
+  });
 
   // A runaway sequence is not waited for without end.
   KeyDecoder decoder;
@@ -379,15 +408,17 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsDecodeAsInOne) {
 }
 
 TEST(KeyDecoder, QueryRepliesAreRecognised) {
-  EXPECT_EQ(decode("\x1bP1$r2 q\x1b\\"), texts({CursorStyleReply{2, true}}));
-  EXPECT_EQ(decode("\x1bP1$r0 q\x1b\\"), texts({CursorStyleReply{0, true}}));
-  EXPECT_EQ(decode("\x1bP0$r\x1b\\"), texts({CursorStyleReply{0, false}}));
-  // Some terminals swap the meaning of the first digit; the setting text decides.
-  EXPECT_EQ(decode("\x1bP0$r4 q\x1b\\"), texts({CursorStyleReply{4, true}}));
-  EXPECT_EQ(decode("\x1b[?62;22c"), texts({DeviceAttributesReply{}}));
-  EXPECT_EQ(decode("\x1b[?1;2c"), texts({DeviceAttributesReply{}}));
-  EXPECT_EQ(decode("\x1b[?0u"), texts({KeyboardProtocolReply{0}}));
-  EXPECT_EQ(decode("\x1b[?1u"), texts({KeyboardProtocolReply{1}}));
+  expect_decodings({
+      {"cursor style 2", "\x1bP1$r2 q\x1b\\", {CursorStyleReply{2, true}}},
+      {"cursor style 0", "\x1bP1$r0 q\x1b\\", {CursorStyleReply{0, true}}},
+      {"cursor style refused", "\x1bP0$r\x1b\\", {CursorStyleReply{0, false}}},
+      // Some terminals swap the meaning of the first digit; the setting text decides.
+      {"cursor style, first digit swapped", "\x1bP0$r4 q\x1b\\", {CursorStyleReply{4, true}}},
+      {"device attributes", "\x1b[?62;22c", {DeviceAttributesReply{}}},
+      {"device attributes, VT100", "\x1b[?1;2c", {DeviceAttributesReply{}}},
+      {"keyboard protocol off", "\x1b[?0u", {KeyboardProtocolReply{0}}},
+      {"keyboard protocol on", "\x1b[?1u", {KeyboardProtocolReply{1}}},
+  });
 }
 
 TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
@@ -416,24 +447,31 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
 }
 
 TEST(KeyDecoder, Utf8InputBecomesThePcCharacterSet) {
-  EXPECT_EQ(decode("\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x8c\x82"), texts({chr(130), chr(129), chr(176), chr(127)}));
-  // The glyphs of control codes are dropped rather than acting as keys: a pasted note is not Enter.
-  EXPECT_EQ(decode("\xe2\x98\xba\xe2\x99\xaa"
-                   "a"),
-            texts({chr('a')}));
-  EXPECT_EQ(decode("\xe2\x82\xac"
-                   "a"),
-            texts({chr('a')}));  // the euro sign is not in the set
-  EXPECT_EQ(decode("\xf0\x9d\x84\x9e"
-                   "a"),
-            texts({chr('a')}));                               // nor is a four-byte character
-  EXPECT_EQ(decode("\x1b\xc3\xa9"), texts({kUnrecognised}));  // Alt with a non-ASCII letter
-  EXPECT_EQ(decode("\x1b\xe2\x82\xac"
-                   "a"),
-            texts({kUnrecognised, chr('a')}));  // Alt-euro
-  EXPECT_EQ(decode("\x1b\xc3"
-                   "a"),
-            texts({kUnrecognised, chr('a')}));
+  expect_decodings({
+      {"letters and box glyphs", "\xc3\xa9\xc3\xbc\xe2\x96\x91\xe2\x8c\x82", {chr(130), chr(129), chr(176), chr(127)}},
+      // The glyphs of control codes are dropped rather than acting as keys: a pasted note is not Enter.
+      {"control glyphs",
+       "\xe2\x98\xba\xe2\x99\xaa"
+       "a",
+       {chr('a')}},
+      {"the euro sign is not in the set",
+       "\xe2\x82\xac"
+       "a",
+       {chr('a')}},
+      {"nor is a four-byte character",
+       "\xf0\x9d\x84\x9e"
+       "a",
+       {chr('a')}},
+      {"Alt with a non-ASCII letter", "\x1b\xc3\xa9", {kUnrecognised}},
+      {"Alt-euro",
+       "\x1b\xe2\x82\xac"
+       "a",
+       {kUnrecognised, chr('a')}},
+      {"Alt with a malformed character",
+       "\x1b\xc3"
+       "a",
+       {kUnrecognised, chr('a')}},
+  });
   // Malformed bytes are dropped; the byte that shows the fault starts afresh.
   const std::vector<std::pair<const char*, std::string>> malformed = {
       {"lead without continuation",
@@ -486,9 +524,9 @@ TEST(KeyDecoder, Utf8CharacterSplitAcrossReads) {
 
 TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
   KeyDecoder decoder;
-  decoder.add_sequence("\x1b[15~", ext(key::F1));
-  decoder.add_sequence("\x1b[99~", ext(key::F1 + 1));
-  decoder.add_sequence("\x1b\t", ext(key::ShiftTab));
+  decoder.add_sequence("\x1b[15~", named_key(KeyName::F1));
+  decoder.add_sequence("\x1b[99~", named_key(KeyName::F2));
+  decoder.add_sequence("\x1b\t", named_key(KeyName::Tab, modifier::Shift));
   decoder.feed("\x1b[15~\x1b[9");
   EXPECT_TRUE(decoder.has_partial());
   decoder.feed("9~\x1b\t\x1b\x1b[99~\x1b[15;2~");
@@ -496,7 +534,7 @@ TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
             texts({ext(key::F1), ext(key::F1 + 1), ext(key::ShiftTab), ext(key::AltF1 + 1), ext(key::ShiftF1 + 4)}));
 
   // A longer added sequence is waited for where the built-in tables would already have a key.
-  decoder.add_sequence("\x1b-5", ext(key::F1 + 4));
+  decoder.add_sequence("\x1b-5", named_key(KeyName::F5));
   decoder.feed("\x1b-");
   EXPECT_TRUE(decoder.has_partial());
   decoder.feed("5");
@@ -558,47 +596,30 @@ std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
   return cases;
 }
 
-// The terminfo entry of one terminal made current for a test; the previous one is put back after.
-class ScopedTerminfo {
- public:
-  explicit ScopedTerminfo(const char* term) : null_fd_(open("/dev/null", O_RDWR)), previous_(set_curterm(nullptr)) {
-    int error = 0;
-    // 0 is success (curses.h, which would name it, also defines a timeout macro).
-    if (setupterm(term, null_fd_, &error) == 0) ours_ = cur_term;
+// The decoder of a keyboard on the terminal whose entry is current.
+void add_terminal_keys(KeyDecoder& decoder, const Terminfo& terminfo) {
+  for (const KeySequence& sequence : terminfo_key_sequences(terminfo)) {
+    decoder.add_sequence(sequence.bytes, sequence.key);
   }
-  ~ScopedTerminfo() {
-    if (ours_ != nullptr) del_curterm(ours_);
-    set_curterm(previous_);
-    if (null_fd_ >= 0) close(null_fd_);
-  }
-  ScopedTerminfo(const ScopedTerminfo&) = delete;
-  ScopedTerminfo& operator=(const ScopedTerminfo&) = delete;
-
-  bool loaded() const { return ours_ != nullptr; }
-
- private:
-  int null_fd_;
-  TERMINAL* previous_;
-  TERMINAL* ours_ = nullptr;
-};
+}
 
 class TerminfoKeys : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
 
 TEST_P(TerminfoKeys, EveryKeyStringDecodesToItsKey) {
-  const ScopedTerminfo terminfo(GetParam().first);
-  if (!terminfo.loaded()) GTEST_SKIP() << "no terminfo entry for " << GetParam().first;
+  const std::optional<Terminfo> terminfo = testing::terminfo_entry(GetParam().first);
+  if (!terminfo) GTEST_SKIP() << "no terminfo entry for " << GetParam().first;
   KeyDecoder with_terminfo;
-  add_terminfo_keys(with_terminfo);
+  add_terminal_keys(with_terminfo, *terminfo);
   int checked = 0;
   for (const TerminfoCase& c : terminfo_expectations(GetParam().second)) {
-    const char* bytes = tigetstr(c.capability.c_str());
-    if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) continue;
+    const std::optional<std::string> bytes = terminfo->string_of(c.capability.c_str());
+    if (!bytes) continue;
     SCOPED_TRACE(c.capability);
-    with_terminfo.feed(std::string(bytes) + "x");
+    with_terminfo.feed(*bytes + "x");
     EXPECT_EQ(drain(with_terminfo), texts({c.key, chr('x')}));
     // The built-in tables alone know every one but the Linux console's Esc Tab for Shift-Tab.
-    if (std::string_view(bytes) != "\x1b\t") {
-      EXPECT_EQ(decode(bytes), texts({c.key}));
+    if (*bytes != "\x1b\t") {
+      EXPECT_EQ(decode(*bytes), texts({c.key}));
     }
     ++checked;
   }
@@ -609,51 +630,32 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
                          ::testing::Values(std::pair{"xterm-256color", true}, std::pair{"tmux-256color", true},
                                            std::pair{"screen", false}, std::pair{"rxvt-unicode", false},
                                            std::pair{"linux", false}),
-                         [](const auto& info) {
-                           std::string name = info.param.first;
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.first;
                            std::erase(name, '-');
                            return name;
                          });
 
 TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
-  const std::string dir = ::testing::TempDir() + "newexp_terminfo";
-  const std::string source = dir + "/entry.src";
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
-  {
-    FILE* f = std::fopen(source.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(
-        "newexp-conflict|conflicting key strings,\n"
-        "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
-        "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n",
-        f);
-    std::fclose(f);
-  }
-  if (std::system(("tic -o " + dir + " " + source + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no tic";
-  const char* saved = std::getenv("TERMINFO");
-  const std::string previous = saved != nullptr ? saved : "";
-  setenv("TERMINFO", dir.c_str(), 1);
-  {
-    const ScopedTerminfo terminfo("newexp-conflict");
-    ASSERT_TRUE(terminfo.loaded());
-    KeyDecoder decoder;
-    add_terminfo_keys(decoder);
-    decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[97~\x1b[98;5~");
-    EXPECT_EQ(drain(decoder), texts({
-                                  ext(key::PgUp),      // built-in PgUp, not terminfo's Home
-                                  ext(key::End),       // unknown to the built-in tables
-                                  chr(8),              // a single byte is never taken
-                                  ext(key::ShiftTab),  //
-                                  ext(key::ShiftF11),  // built-in Shift-F11, not Shift-F1
-                                  kUnrecognised,       // kf14 without ";2": not xterm's numbering
-                                  ext(key::CtrlF1),    // xterm's numbering: kf25 is Ctrl-F1
-                              }));
-  }
-  if (saved != nullptr) {
-    setenv("TERMINFO", previous.c_str(), 1);
-  } else {
-    unsetenv("TERMINFO");
-  }
+  const testing::CompiledTerminfo entries(
+      "newexp-conflict|conflicting key strings,\n"
+      "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
+      "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n");
+  if (!entries.compiled()) GTEST_SKIP() << "no tic";
+  const std::optional<Terminfo> terminfo = testing::terminfo_entry("newexp-conflict");
+  ASSERT_TRUE(terminfo);
+  KeyDecoder decoder;
+  add_terminal_keys(decoder, *terminfo);
+  decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[97~\x1b[98;5~");
+  EXPECT_EQ(drain(decoder), texts({
+                                ext(key::PgUp),      // built-in PgUp, not terminfo's Home
+                                ext(key::End),       // unknown to the built-in tables
+                                chr(8),              // a single byte is never taken
+                                ext(key::ShiftTab),  //
+                                ext(key::ShiftF11),  // built-in Shift-F11, not Shift-F1
+                                kUnrecognised,       // kf14 without ";2": not xterm's numbering
+                                ext(key::CtrlF1),    // xterm's numbering: kf25 is Ctrl-F1
+                            }));
 }
 
 }  // namespace

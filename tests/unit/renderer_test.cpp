@@ -16,7 +16,8 @@ using testing::VtEmulator;
 // A display that renders into an emulated terminal and counts the bytes.
 class EmulatedTerminal final : public Display {
  public:
-  explicit EmulatedTerminal(TerminalCaps caps = TerminalCaps::ansi()) : renderer(std::move(caps)), vt(80, 25) {}
+  explicit EmulatedTerminal(TerminalCaps caps = TerminalCaps::ansi(), int cols = 80, int rows = 25)
+      : renderer(std::move(caps)), vt(cols, rows) {}
   void present(const Screen& screen, ScreenChanges changes) override {
     last.clear();
     renderer.render(screen, changes, last);
@@ -46,10 +47,18 @@ void expect_terminal_shows(const EmulatedTerminal& term, const Screen& screen, c
   }
 }
 
-TEST(Renderer, RandomScreenOperationsAreShownExactly) {
+struct ScreenSize {
+  int cols, rows;
+};
+
+class RendererAtEachSize : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(RendererAtEachSize, RandomScreenOperationsAreShownExactly) {
+  const int width = GetParam().cols;
+  const int height = GetParam().rows;
   std::mt19937 random(20261222);
-  EmulatedTerminal term;
-  Console console(ConsoleSetup{80, 25, &term, nullptr, nullptr, nullptr});
+  EmulatedTerminal term(TerminalCaps::ansi(), width, height);
+  Console console(ConsoleSetup{width, height, &term, nullptr, nullptr, nullptr});
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int step = 0; step < 4000; ++step) {
     std::string what;
@@ -58,7 +67,7 @@ TEST(Renderer, RandomScreenOperationsAreShownExactly) {
         if (pick(0, 20) == 0) console.clear_screen(), what = "clear";
         break;
       case 1:
-        console.locate(pick(1, console.screen().key_labels_on() ? 24 : 25), pick(1, 80));
+        console.locate(pick(1, console.screen().key_labels_on() ? height - 1 : height), pick(1, width));
         what = "locate";
         break;
       case 2: {
@@ -88,8 +97,8 @@ TEST(Renderer, RandomScreenOperationsAreShownExactly) {
         break;
       case 7: {
         Screen& s = console.screen();
-        s.cursor = {pick(0, 1) == 1, pick(0, 1) ? CursorShape::Underline : CursorShape::Block, pick(1, 25),
-                    pick(1, 80)};
+        s.cursor = {pick(0, 1) == 1, pick(0, 1) ? CursorShape::Underline : CursorShape::Block, pick(1, height),
+                    pick(1, width)};
         console.flush();
         what = "cursor";
         break;
@@ -110,6 +119,13 @@ TEST(Renderer, RandomScreenOperationsAreShownExactly) {
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererAtEachSize,
+                         ::testing::Values(ScreenSize{80, 25}, ScreenSize{40, 25}, ScreenSize{80, 43},
+                                           ScreenSize{80, 50}),
+                         [](const auto& param_info) {
+                           return std::to_string(param_info.param.cols) + "x" + std::to_string(param_info.param.rows);
+                         });
 
 TEST(Renderer, ANewLineOnTheBottomRowCostsItsTextAndOneLineFeed) {
   EmulatedTerminal term;

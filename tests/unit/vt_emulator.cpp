@@ -174,15 +174,15 @@ void VtEmulator::feed(std::string_view bytes) {
       ++i;
       continue;
     }
-    const int length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
+    const std::size_t length = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : 2;
     if (i + length > data.size()) {
       pending_ = data.substr(i);
       return;
     }
     char32_t cp = b & (length == 2 ? 0x1f : length == 3 ? 0x0f : 0x07);
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(data[i + k]) & 0x3f);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(data[i + k]) & 0x3f);
     put(cp);
-    i += static_cast<std::size_t>(length);
+    i += length;
   }
 }
 

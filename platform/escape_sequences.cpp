@@ -1,0 +1,362 @@
+#include "platform/escape_sequences.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/cp437.hpp"
+
+namespace newexp {
+namespace {
+
+using modifier::Ctrl;
+using modifier::Shift;
+
+// What a sequence means: a key, a reply, or nothing for the program (a report it never asked for).
+using Meaning = std::optional<TerminalInput>;
+
+constexpr TerminalKey kUnknown = named_key(KeyName::Unknown);
+
+// ---- The sequence tables, one per family ----
+
+struct FinalKey {
+  char final;
+  TerminalKey key;
+};
+
+// The finals that CSI [1;m] <letter> and SS3 [m] <final> share: the cursor keys (SS3 in application
+// mode), the keypad's centre, Home, End and F1-F4, as xterm, tmux, screen, rxvt and the Linux console
+// send them.
+constexpr std::array<FinalKey, 11> kCursorFinals = {{
+    {'A', named_key(KeyName::Up)},
+    {'B', named_key(KeyName::Down)},
+    {'C', named_key(KeyName::Right)},
+    {'D', named_key(KeyName::Left)},
+    {'E', named_key(KeyName::Begin)},
+    {'F', named_key(KeyName::End)},
+    {'H', named_key(KeyName::Home)},
+    {'P', named_key(KeyName::F1)},
+    {'Q', named_key(KeyName::F2)},
+    {'R', named_key(KeyName::F3)},
+    {'S', named_key(KeyName::F4)},
+}};
+
+// CSI only: the Linux console's keypad centre, Shift-Tab and (lower case) rxvt's Shift-arrows.
+constexpr std::array<FinalKey, 6> kCsiFinals = {{
+    {'G', named_key(KeyName::Begin)},
+    {'Z', named_key(KeyName::Tab, Shift)},
+    {'a', named_key(KeyName::Up, Shift)},
+    {'b', named_key(KeyName::Down, Shift)},
+    {'c', named_key(KeyName::Right, Shift)},
+    {'d', named_key(KeyName::Left, Shift)},
+}};
+
+// SS3 only: rxvt's Ctrl-arrows, and the application keypad, whose keys are the characters printed
+// on them.
+constexpr std::array<FinalKey, 23> kSs3Finals = {{
+    {'a', named_key(KeyName::Up, Ctrl)},
+    {'b', named_key(KeyName::Down, Ctrl)},
+    {'c', named_key(KeyName::Right, Ctrl)},
+    {'d', named_key(KeyName::Left, Ctrl)},
+    {'M', named_key(KeyName::Enter)},
+    {'I', named_key(KeyName::Tab)},
+    {'X', character_key('=')},
+    {'j', character_key('*')},
+    {'k', character_key('+')},
+    {'l', character_key(',')},
+    {'m', character_key('-')},
+    {'n', character_key('.')},
+    {'o', character_key('/')},
+    {'p', character_key('0')},
+    {'q', character_key('1')},
+    {'r', character_key('2')},
+    {'s', character_key('3')},
+    {'t', character_key('4')},
+    {'u', character_key('5')},
+    {'v', character_key('6')},
+    {'w', character_key('7')},
+    {'x', character_key('8')},
+    {'y', character_key('9')},
+}};
+
+struct NumberKey {
+  int number;
+  TerminalKey key;
+};
+
+// CSI n ~ (VT220 style: tmux, screen, rxvt, the Linux console, xterm's editing keys and F5-F12).
+// rxvt and the Linux console send F13-F20 for Shift-F3 to Shift-F10 (Shift-F1 and Shift-F2 are the
+// same bytes as F11 and F12, which they are taken for).
+constexpr std::array<NumberKey, 28> kCsiNumbers = {{
+    {1, named_key(KeyName::Home)},        {2, named_key(KeyName::Ins)},        {3, named_key(KeyName::Del)},
+    {4, named_key(KeyName::End)},         {5, named_key(KeyName::PgUp)},       {6, named_key(KeyName::PgDn)},
+    {7, named_key(KeyName::Home)},        {8, named_key(KeyName::End)},        {11, named_key(KeyName::F1)},
+    {12, named_key(KeyName::F2)},         {13, named_key(KeyName::F3)},        {14, named_key(KeyName::F4)},
+    {15, named_key(KeyName::F5)},         {17, named_key(KeyName::F6)},        {18, named_key(KeyName::F7)},
+    {19, named_key(KeyName::F8)},         {20, named_key(KeyName::F9)},        {21, named_key(KeyName::F10)},
+    {23, named_key(KeyName::F11)},        {24, named_key(KeyName::F12)},       {25, named_key(KeyName::F3, Shift)},
+    {26, named_key(KeyName::F4, Shift)},  {28, named_key(KeyName::F5, Shift)}, {29, named_key(KeyName::F6, Shift)},
+    {31, named_key(KeyName::F7, Shift)},  {32, named_key(KeyName::F8, Shift)}, {33, named_key(KeyName::F9, Shift)},
+    {34, named_key(KeyName::F10, Shift)},
+}};
+
+// The finals of CSI n ~ : rxvt puts its modifiers into the final byte.
+struct SuffixModifiers {
+  char final;
+  std::uint8_t modifiers;
+};
+constexpr std::array<SuffixModifiers, 4> kNumberSuffixes = {{
+    {'~', 0},
+    {'$', Shift},
+    {'^', Ctrl},
+    {'@', Ctrl | Shift},
+}};
+
+// Key numbers of CSI n;m u (the kitty keyboard protocol) and CSI 27;m;n ~ (xterm's modifyOtherKeys)
+// that are not plain characters: Unicode control codes, kitty's own numbers and X keysyms.
+constexpr std::array<NumberKey, 11> kKeyNumbers = {{
+    {8, named_key(KeyName::Backspace)},
+    {9, named_key(KeyName::Tab)},
+    {13, named_key(KeyName::Enter)},
+    {27, named_key(KeyName::Escape)},
+    {32, named_key(KeyName::Space)},
+    {127, named_key(KeyName::Backspace)},
+    {57361, named_key(KeyName::PrintScreen)},
+    {57362, named_key(KeyName::Pause)},
+    {0xFF13, named_key(KeyName::Pause)},
+    {0xFF61, named_key(KeyName::PrintScreen)},
+    {0xFF6B, named_key(KeyName::Break)},
+}};
+
+template <typename Entry, std::size_t N, typename Wanted>
+std::optional<TerminalKey> look_up(const std::array<Entry, N>& table, Wanted Entry::*field, Wanted wanted) {
+  for (const Entry& entry : table) {
+    if (entry.*field == wanted) return entry.key;
+  }
+  return std::nullopt;
+}
+
+// The key of `final` in the shared cursor finals, else in the family's own.
+template <std::size_t N>
+std::optional<TerminalKey> final_key(const std::array<FinalKey, N>& family, char final) {
+  if (const auto key = look_up(kCursorFinals, &FinalKey::final, final)) return key;
+  return look_up(family, &FinalKey::final, final);
+}
+
+std::optional<TerminalKey> with_parameter(std::optional<TerminalKey> key, int parameter) {
+  if (key) key->modifiers |= modifiers_of_parameter(parameter);
+  return key;
+}
+
+// ---- Parameters ----
+
+// The numeric parameters of a control sequence, the first sub-parameter of each (kitty adds event
+// types after ':'); -1 where one is left out.
+std::vector<int> numbers(std::string_view params) {
+  std::vector<int> out;
+  if (params.empty()) return out;
+  int value = -1;
+  bool sub_parameter = false;
+  for (const char c : params) {
+    if (c == ';') {
+      out.push_back(value);
+      value = -1;
+      sub_parameter = false;
+    } else if (c == ':') {
+      sub_parameter = true;
+    } else if (c >= '0' && c <= '9' && !sub_parameter) {
+      value = std::min(std::max(value, 0) * 10 + (c - '0'), 9'999'999);
+    }
+  }
+  out.push_back(value);
+  return out;
+}
+
+int parameter_at(const std::vector<int>& p, std::size_t at) { return p.size() > at ? p[at] : -1; }
+
+TerminalKey numbered_key(int number, int modifier_parameter) {
+  TerminalKey key = kUnknown;
+  if (const auto k = look_up(kKeyNumbers, &NumberKey::number, number)) {
+    key = *k;
+  } else if (number > 32 && number < 127) {
+    key = character_key(static_cast<std::uint8_t>(number));
+  } else if (number >= 0xA0) {
+    if (const auto byte = cp437_from_code_point(static_cast<char32_t>(number))) key = character_key(*byte);
+  }
+  key.modifiers |= modifiers_of_parameter(modifier_parameter);
+  return key;
+}
+
+// ---- Sequence grammar ----
+
+constexpr bool is_parameter(std::uint8_t c) { return c >= 0x30 && c <= 0x3F; }
+constexpr bool is_intermediate(std::uint8_t c) { return c >= 0x20 && c <= 0x2F; }
+constexpr bool is_final(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+constexpr bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (const char c : s) {
+    if (!is_digit(static_cast<std::uint8_t>(c))) return false;
+  }
+  return true;
+}
+
+TerminalKey csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers) {
+  if (p.size() == 3 && p[0] == 27) return numbered_key(p[2], p[1]);  // modifyOtherKeys
+  if (p.empty() || p.size() > 2) return kUnknown;
+  std::optional<TerminalKey> key = with_parameter(look_up(kCsiNumbers, &NumberKey::number, p[0]), parameter_at(p, 1));
+  if (!key) return kUnknown;
+  key->modifiers |= suffix_modifiers;
+  return *key;
+}
+
+Meaning csi_letter_key(const std::vector<int>& p, char final) {
+  // Keys come as CSI <letter> or CSI 1;m <letter>.
+  const bool key_form = p.empty() || (p.size() == 1 && p[0] == 1) || (p.size() == 2 && (p[0] == 1 || p[0] == -1));
+  // Terminal reports that share these finals: focus in and out, and the cursor position, which
+  // gives way to a modified F3 for CSI 1;m R with m 2 to 8 (this program never asks for the position).
+  if (final == 'I' || final == 'O') return std::nullopt;
+  if (final == 'R' && (!key_form || (p.size() == 2 && (p[1] < 2 || p[1] > 8)))) return std::nullopt;
+  if (!key_form) return kUnknown;
+  const int parameter = p.size() == 2 ? p[1] : -1;
+  return with_parameter(final_key(kCsiFinals, final), parameter).value_or(kUnknown);
+}
+
+// Plain: the parameters are well formed and no intermediate byte came; only keys and our replies are.
+enum class Form { Plain, Other };
+
+Meaning interpret_csi(std::string_view params, Form form, char final) {
+  const bool plain = form == Form::Plain;
+  // A private marker (< = > ?) only comes in replies; the primary device attributes are one of ours.
+  if (!params.empty() && params[0] >= '<' && params[0] <= '?') {
+    if (params[0] == '?' && final == 'c' && plain) return DeviceAttributesReply{};
+    if (params[0] == '?' && final == 'u' && plain) {
+      const std::vector<int> flags = numbers(params.substr(1));
+      return KeyboardProtocolReply{flags.empty() ? 0 : flags[0]};
+    }
+    return std::nullopt;
+  }
+  if (!plain) return kUnknown;
+  const std::vector<int> p = numbers(params);
+  for (const SuffixModifiers& s : kNumberSuffixes) {
+    if (s.final == final) return csi_number_key(p, s.modifiers);
+  }
+  if (final == 'u') {
+    if (p.empty()) return kUnknown;
+    return numbered_key(p[0], parameter_at(p, 1));
+  }
+  return csi_letter_key(p, final);
+}
+
+// ESC [ parameters intermediates final. `s` starts with ESC [.
+Scan scan_csi(std::string_view s) {
+  if (s.size() < 3) return Scan::needs_more();
+  if (s[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A to E
+    if (s.size() < 4) return Scan::needs_more();
+    const auto c = static_cast<std::uint8_t>(s[3]);
+    if (c >= 'A' && c <= 'E') return Scan::complete(4, named_key(function_key(c - 'A' + 1)));
+    return is_final(c) ? Scan::complete(4, kUnknown) : Scan::typed();
+  }
+  std::size_t params_end = std::string_view::npos;
+  bool malformed = false;
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    const std::size_t end = params_end == std::string_view::npos ? i : params_end;
+    if (is_parameter(c)) {
+      malformed |= params_end != std::string_view::npos;  // a parameter after an intermediate
+    } else if (is_intermediate(c)) {
+      // rxvt's Shift with the editing and function keys: CSI n $, complete at the '$'.
+      if (c == '$' && params_end == std::string_view::npos && all_digits(s.substr(2, i - 2))) {
+        return Scan::complete(i + 1, interpret_csi(s.substr(2, i - 2), Form::Plain, '$'));
+      }
+      if (params_end == std::string_view::npos) params_end = i;
+    } else if (is_final(c)) {
+      const Form form = !malformed && params_end == std::string_view::npos ? Form::Plain : Form::Other;
+      return Scan::complete(i + 1, interpret_csi(s.substr(2, end - 2), form, static_cast<char>(c)));
+    } else {
+      return Scan::typed();
+    }
+  }
+  return Scan::needs_more();
+}
+
+// ESC O [modifier] final. `s` starts with ESC O.
+Scan scan_ss3(std::string_view s) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    if (is_digit(c)) {
+      if (i >= 4) return Scan::typed();  // no modifier has more than two digits
+      continue;
+    }
+    if (!is_final(c)) return Scan::typed();
+    const int parameter = parameter_at(numbers(s.substr(2, i - 2)), 0);
+    const auto key = with_parameter(final_key(kSs3Finals, static_cast<char>(c)), parameter);
+    return Scan::complete(i + 1, key.value_or(kUnknown));
+  }
+  return Scan::needs_more();
+}
+
+// The cursor-style answer (DECRQSS): "Ps $ r <style> SP q", or "Ps $ r" alone when the terminal
+// does not know the request. Terminals disagree on the meaning of Ps, so the text decides.
+Meaning device_control_reply(std::string_view payload) {
+  if (payload.size() < 3 || (payload[0] != '0' && payload[0] != '1') || payload.substr(1, 2) != "$r") {
+    return std::nullopt;
+  }
+  const std::string_view setting = payload.substr(3);
+  if (setting.empty()) return CursorStyleReply{0, false};
+  if (!setting.ends_with(" q")) return std::nullopt;
+  const std::string_view style = setting.substr(0, setting.size() - 2);
+  if (style.size() > 3 || (!style.empty() && !all_digits(style))) return std::nullopt;
+  const int n = parameter_at(numbers(style), 0);
+  return CursorStyleReply{n < 0 ? 0 : n, true};
+}
+
+// A control string: DCS (ESC P), OSC (ESC ]), SOS (ESC X), PM (ESC ^) or APC (ESC _), ended by ST
+// (ESC \) or BEL. Any other control byte, or an Esc that is not ST, shows it was typed, not sent.
+Scan scan_control_string(std::string_view s) {
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(s[i]);
+    std::size_t length = 0;
+    if (c == 0x07) {
+      length = i + 1;
+    } else if (c == 0x1b) {
+      if (i + 1 == s.size()) return Scan::needs_more();
+      if (s[i + 1] != '\\') return Scan::typed();
+      length = i + 2;
+    } else if (c < 0x20 || c == 0x7F) {
+      return Scan::typed();
+    } else {
+      continue;
+    }
+    return Scan::complete(length, s[1] == 'P' ? device_control_reply(s.substr(2, i - 2)) : std::nullopt);
+  }
+  return Scan::needs_more();
+}
+
+bool is_string_introducer(char c) { return c == 'P' || c == ']' || c == 'X' || c == '^' || c == '_'; }
+
+}  // namespace
+
+std::uint8_t modifiers_of_parameter(int parameter) {
+  if (parameter <= 1) return 0;
+  const int bits = parameter - 1;
+  if (bits > 255) return modifier::Foreign;
+  auto modifiers = static_cast<std::uint8_t>(bits & (modifier::Shift | modifier::Alt | modifier::Ctrl));
+  if (bits & (8 | 16 | 32)) modifiers |= modifier::Foreign;
+  return modifiers;
+}
+
+int modifier_parameter(std::uint8_t modifiers) { return 1 + modifiers; }
+
+bool is_sequence_introducer(char c) { return c == '[' || c == 'O' || is_string_introducer(c); }
+
+Scan scan_escape_sequence(std::string_view s) {
+  const std::string_view window = s.substr(0, kMaxSequence);
+  Scan scan = s[1] == '[' ? scan_csi(window) : s[1] == 'O' ? scan_ss3(window) : scan_control_string(window);
+  if (scan.status == Scan::Status::NeedsMore && s.size() > kMaxSequence) return Scan::typed();
+  return scan;
+}
+
+}  // namespace newexp

@@ -1,0 +1,46 @@
+#include "platform/terminfo.hpp"
+
+#include <curses.h>
+#include <term.h>
+
+#include <utility>
+
+namespace newexp {
+
+std::optional<Terminfo> Terminfo::load(const char* term_name, int fd) {
+  std::string name = term_name != nullptr ? term_name : "";
+  TERMINAL* const previous = cur_term;
+  int error = 0;
+  if (name.empty() || setupterm(name.c_str(), fd, &error) != OK) {
+    name = "xterm";
+    if (setupterm(name.c_str(), fd, &error) != OK) {
+      set_curterm(previous);
+      return std::nullopt;
+    }
+  }
+  return Terminfo(std::move(name), cur_term, previous);
+}
+
+Terminfo::Terminfo(std::string name, TERMINAL* entry, TERMINAL* previous)
+    : name_(std::move(name)), entry_(entry), previous_(previous) {}
+
+Terminfo::Terminfo(Terminfo&& other) noexcept
+    : name_(std::move(other.name_)), entry_(other.entry_), previous_(other.previous_) {
+  other.entry_ = nullptr;
+}
+
+Terminfo::~Terminfo() {
+  if (entry_ == nullptr) return;
+  set_curterm(previous_);
+  del_curterm(entry_);
+}
+
+std::optional<std::string> Terminfo::string_of(const char* capability) const {
+  const char* value = tigetstr(capability);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::nullopt;
+  return std::string(value);
+}
+
+bool Terminfo::has_flag(const char* capability) const { return tigetflag(capability) > 0; }
+
+}  // namespace newexp
