@@ -32,7 +32,9 @@ bool is_whole(Single value) { return value == std::trunc(value); }
 
 // A menu choice is accepted only as one of the menu's numbers; fractions are refused like values
 // outside the menu.
-bool is_menu_number(Single choice, int count) { return choice >= 1 && choice <= count && is_whole(choice); }
+bool is_menu_number(Single choice, int count) {
+  return choice >= 1 && choice <= static_cast<Single>(count) && is_whole(choice);
+}
 
 bool is_level(Single level) { return level > 1 && level <= 50 && is_whole(level); }
 

@@ -41,12 +41,15 @@ class ByteSource {
   virtual InputByte read_byte() = 0;
 };
 
+// Whether asking for the next key press may wait for one.
+enum class WaitForKey { No, Yes };
+
 // The keyboard and its type-ahead queue.
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // The next key press: at once or nothing when `wait` is false, otherwise when one comes.
-  virtual std::optional<KeyPress> next_key(bool wait) = 0;
+  // The next key press: with WaitForKey::No at once or nothing, with WaitForKey::Yes when one comes.
+  virtual std::optional<KeyPress> next_key(WaitForKey wait) = 0;
   // Empties the type-ahead queue.
   virtual void discard_typeahead() = 0;
   // Sleeps until a key may be waiting (or the time is up); lets a polling loop idle without spinning.

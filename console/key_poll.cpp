@@ -25,7 +25,7 @@ Text Console::poll_key() {
     }
   }
   for (;;) {
-    const std::optional<KeyPress> key = keyboard_->next_key(false);
+    const std::optional<KeyPress> key = keyboard_->next_key(WaitForKey::No);
     if (!key) return Text();
     switch (key->kind) {
       case KeyPress::Kind::Character:
@@ -42,12 +42,12 @@ void Console::idle() {
   if (input_is_console() && keyboard_ != nullptr) keyboard_->wait_for_input(kIdleMilliseconds);
 }
 
-std::optional<KeyPress> Console::waiting_key() { return keyboard_->next_key(false); }
+std::optional<KeyPress> Console::waiting_key() { return keyboard_->next_key(WaitForKey::No); }
 
 KeyPress Console::next_entry_key() {
   flush();
   if (stream_ != nullptr) stream_->flush();
-  if (input_is_console()) return *keyboard_->next_key(true);
+  if (input_is_console()) return *keyboard_->next_key(WaitForKey::Yes);
   const InputByte in = input_.read_line_byte();
   switch (in.kind) {
     case InputByte::Kind::Byte: return KeyPress::character(in.value);
@@ -89,7 +89,7 @@ void Console::show_break() {
       flush();
       keyboard_->pause(kBreakPauseMilliseconds);
       keyboard_->discard_typeahead();
-      keyboard_->next_key(true);
+      keyboard_->next_key(WaitForKey::Yes);
       break_line_end(cursor);
     }
     flush();

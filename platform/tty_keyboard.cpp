@@ -62,7 +62,7 @@ void TtyKeyboard::pump(int timeout_ms) {
   decode();
 }
 
-std::optional<KeyPress> TtyKeyboard::next_key(bool wait) {
+std::optional<KeyPress> TtyKeyboard::next_key(WaitForKey wait) {
   pump(0);
   while (queue_.empty()) {
     if (decoder_.has_partial()) {
@@ -75,7 +75,7 @@ std::optional<KeyPress> TtyKeyboard::next_key(bool wait) {
       }
       continue;
     }
-    if (!wait) return std::nullopt;
+    if (wait == WaitForKey::No) return std::nullopt;
     pump(-1);
   }
   const KeyPress key = queue_.front();

@@ -17,7 +17,7 @@ class TtyKeyboard final : public KeySource {
   // `terminal_keys`: the sequences the terminal's own key list adds to the built-in ones.
   TtyKeyboard(int fd, bool utf8, const std::vector<KeySequence>& terminal_keys, SignalActions actions);
 
-  std::optional<KeyPress> next_key(bool wait) override;
+  std::optional<KeyPress> next_key(WaitForKey wait) override;
   void discard_typeahead() override;
   void wait_for_input(int timeout_ms) override;
   void pause(int milliseconds) override;

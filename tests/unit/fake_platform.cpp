@@ -17,14 +17,14 @@ void FakeKeys::type(std::string_view text) {
   for (char c : text) keys_.push_back(KeyPress::character(static_cast<std::uint8_t>(c)));
 }
 
-std::optional<KeyPress> FakeKeys::next_key(bool wait) {
+std::optional<KeyPress> FakeKeys::next_key(WaitForKey wait) {
   if (keys_.empty()) {
-    if (wait && arrives_on_wait) {
+    if (wait == WaitForKey::Yes && arrives_on_wait) {
       const KeyPress key = *arrives_on_wait;
       arrives_on_wait.reset();
       return key;
     }
-    if (wait) throw OutOfKeys{};
+    if (wait == WaitForKey::Yes) throw OutOfKeys{};
     return std::nullopt;
   }
   const KeyPress key = keys_.front();

@@ -50,7 +50,7 @@ class FakeKeys final : public KeySource {
   explicit FakeKeys(std::vector<KeyPress> keys) : keys_(keys.begin(), keys.end()) {}
   void type(std::string_view text);
   void press(KeyPress key) { keys_.push_back(key); }
-  std::optional<KeyPress> next_key(bool wait) override;
+  std::optional<KeyPress> next_key(WaitForKey wait) override;
   void discard_typeahead() override {
     discarded += static_cast<int>(keys_.size());
     keys_.clear();
