@@ -19,6 +19,9 @@ import tty
 QUERIES = {
     "cursor_style": b"\x1bP$q q\x1b\\",      # DECRQSS DECSCUSR
     "cursor_colour": b"\x1b]12;?\x1b\\",     # OSC 12
+    "cursor_colour_bel": b"\x1b]12;?\x07",    # the same query ended by BEL
+    "foreground": b"\x1b]10;?\x1b\\",        # OSC 10
+    "secondary_attributes": b"\x1b[>c",      # DA2: which terminal and version
     "cursor_shown": b"\x1b[?25$p",           # DECRQM: DECTCEM
     "cursor_keys": b"\x1b[?1$p",             # DECRQM: DECCKM (part of keypad transmit)
     "keypad_mode": b"\x1b[?66$p",            # DECRQM: DECNKM

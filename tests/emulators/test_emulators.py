@@ -1,0 +1,214 @@
+"""The program in real terminal emulators (xterm, rxvt-unicode, st, kitty, GNU screen inside xterm),
+typed on with real X key events; the screen is read back from the program's recorded output.
+
+Run one emulator with `python3 -m unittest -k InKitty test_emulators`."""
+
+import functools
+import re
+import unittest
+
+from xsession import Session, missing_tools
+
+# Keys typed after the program has ended and before it started, to see that every key mode that
+# changes what they send (keypad transmit, cursor keys, Meta, kitty's keyboard flags) is put back.
+PROBE_KEYS = ["Up", "KP_Home", "KP_Enter", "KP_Add", "alt+a", "Escape", "Insert", "Delete", "ctrl+Left"]
+
+
+def keys_for(text):
+    return ["space" if c == " " else c for c in text]
+
+
+# (what, keys, the entry then shows), or (what, [(keys, shown), ...]) for a case of several steps. Each
+# case starts on an empty line in overwrite mode and ends with a typed digit where it can, so that the
+# awaited line is the final one; Ctrl-U erases the line between cases.
+EDITING_CASES = [
+    ("Home and Ins", ["5", "Home", "Insert", "2", "Insert"], "25"),
+    ("Del", keys_for("123") + ["Home", "Delete", "9"], "93"),
+    ("End and Backspace", keys_for("123") + ["Home", "End", "BackSpace", "4"], "124"),
+    ("Left and Right", keys_for("13") + ["Left", "2", "Right", "4"], "12 4"),
+    ("Ctrl-Left and Ctrl-Right", keys_for("12 34") + ["ctrl+Left", "9", "Home", "ctrl+Right", "8"], "12 84"),
+    ("Ctrl-End", keys_for("1234") + ["Home", "Right", "ctrl+End", "9"], "19"),
+    # A key right behind Esc would make Alt with that key: the next key waits for the erased line.
+    ("Esc", [(keys_for("1234"), "1234"), (["Escape"], ""), (["7"], "7")]),
+    ("Tab", ["1", "Tab", "2"], "1       2"),
+]
+
+# The same with the keypad, Num Lock off.
+KEYPAD_CASES = [
+    ("KP_Home and KP_Insert", keys_for("12") + ["KP_Home", "KP_Insert", "3", "KP_Insert"], "312"),
+    ("KP_Delete", keys_for("123") + ["KP_Home", "KP_Delete", "9"], "93"),
+    ("KP_Left, KP_Right and KP_End", keys_for("13") + ["KP_Left", "2", "KP_Right", "KP_Home", "KP_End", "4"],
+     "12 4"),
+    ("Ctrl+KP_End", keys_for("123") + ["KP_Home", "KP_Right", "ctrl+KP_End", "9"], "19"),
+    ("operators", ["KP_Subtract", "KP_Add", "KP_Multiply", "KP_Divide", "1"], "-+*/1"),
+    ("bell keys", ["1", "KP_Up", "KP_Down", "KP_Prior", "KP_Next", "KP_Begin", "2"], "12"),
+]
+
+PROMPT = "Enter Class:"
+
+
+def comparable(answers):
+    """Terminal answers with the cursor styles 0 and 1 (both a blinking block) made one: kitty reports
+    its start-up cursor as 1 and the same cursor set again with 1 as 0."""
+    style = answers.get("cursor_style", "")
+    return dict(answers, cursor_style=re.sub(r"\$r[01] q", "$r1 q", style))
+
+
+class Scenarios:
+    """Mixed into one TestCase per emulator; `emulator` names it."""
+
+    emulator = None
+    # The terminal answers no cursor colour query but draws the cursor in a colour that the program's
+    # black background hides (urxvt: its foreground colour, black by default).
+    hidden_cursor_unreported = False
+
+    def setUp(self):
+        missing = missing_tools(self.emulator)
+        if missing:
+            self.skipTest("not installed: " + " ".join(missing))
+
+    def session(self, steps=None, cols=80, rows=25):
+        s = Session(self.emulator, cols, rows)
+        self.addCleanup(s.close)
+        s.start(steps(s) if steps else [s.program()])
+        return s
+
+    def class_prompt(self, s):
+        screen = s.screen()
+        screen.wait_for_text(23, "Press any key to continue")
+        s.key("x")
+        screen.wait_for_text(17, PROMPT)
+        return screen
+
+    def run_cases(self, s, screen, cases):
+        for what, *steps in cases:
+            if len(steps) == 2:
+                steps = [steps]
+            else:
+                steps = steps[0]
+            with self.subTest(what):
+                try:
+                    for keys, shown in steps:
+                        s.key(*keys)
+                        screen.wait_for_text(17, f"{PROMPT} {shown}".rstrip(), timeout=4)
+                finally:
+                    s.key("ctrl+u")
+                    screen.wait_for_text(17, PROMPT, timeout=5)
+
+    def test_editing_keys(self):
+        s = self.session()
+        self.run_cases(s, self.class_prompt(s), EDITING_CASES)
+
+    def test_keypad_keys(self):
+        s = self.session()
+        screen = self.class_prompt(s)
+        self.run_cases(s, screen, KEYPAD_CASES)
+        s.key("3", "KP_Enter")
+        screen.wait_for_text(13, "Enter Race:")
+
+    def test_bell_keys(self):
+        s = self.session()
+        screen = self.class_prompt(s)
+        bells = s.output().count(b"\x07")
+        s.key("1", "Up", "Next", "Down", "2")
+        screen.wait_for_text(17, f"{PROMPT} 12")
+        self.assertGreaterEqual(s.output().count(b"\x07") - bells, 3)
+
+    def test_alt_letter_and_digit(self):
+        s = self.session()
+        screen = self.class_prompt(s)
+        bells = s.output().count(b"\x07")
+        s.key("1", "alt+a", "alt+1", "2")
+        screen.wait_for_text(17, f"{PROMPT} 12")
+        self.assertGreaterEqual(s.output().count(b"\x07") - bells, 2)
+
+    def test_break_puts_the_terminal_back(self):
+        def steps(s):
+            return [s.probe("before"), s.keys_step("keys_before", len(PROBE_KEYS)), s.program(),
+                    s.probe("after"), s.keys_step("keys_after", len(PROBE_KEYS))]
+
+        s = self.session(steps)
+        keys_before = s.record_keys("keys_before", PROBE_KEYS)
+        screen = self.class_prompt(s)
+        s.key("1", "2", "ctrl+c")
+        screen.wait_for_text(18, "Hit any key to return to system")
+        self.assertEqual(screen.rows()[16], f"{PROMPT} 12*Break*")
+        self.assertEqual(s.press_until_exit("k"), 0)
+        before, after = s.modes()
+        self.assertEqual(before, after, "stty -g")
+        self.assertEqual(comparable(s.answers("before")), comparable(s.answers("after")),
+                         "the terminal's answers to its queries")
+        self.assertEqual(keys_before, s.record_keys("keys_after", PROBE_KEYS), "what the keys send")
+        shows = [m.group(1) for m in re.finditer(rb"\x1b\[\?25([hl])", s.output())]
+        self.assertEqual(shows[-1:], [b"h"], "the cursor is shown at the end")
+
+    def test_cursor_is_light_grey_while_the_program_runs(self):
+        s = self.session(lambda s: [s.probe("before"), s.program()])
+        reported = s.answers("before")["cursor_colour"]
+        self.class_prompt(s)
+        m = re.search(r"rgb:([0-9a-f]+)/([0-9a-f]+)/([0-9a-f]+)", reported)
+        light_grey = m is not None and all(0x90 <= int(c[:2], 16) <= 0xE0 for c in m.groups())
+        sets_colour = re.search(rb"\x1b\]12;[^?]", s.output()) is not None
+        if (m and not light_grey) or (not m and self.hidden_cursor_unreported):
+            self.assertTrue(sets_colour, f"the cursor colour is set (the terminal reported {reported!r})")
+        elif not m:
+            self.assertFalse(sets_colour, "no cursor colour is set where the terminal reports none")
+
+    def test_default_window_of_80x24(self):
+        s = self.session(cols=80, rows=24)
+        screen = s.screen()
+        screen.wait_for_text(23, "Press any key to continue")
+        self.assertEqual(screen.rows()[0], " " * 29 + "Tarvonel Exp Charts")
+
+
+# What each emulator does not do yet, with what the test waits for.
+KNOWN_FAILURES = {
+    "xterm": {
+        "test_alt_letter_and_digit": "Meta sent as an Esc prefix (DECSET 1036) while the program runs",
+        "test_cursor_is_light_grey_while_the_program_runs": "the cursor colour set from the reported one",
+        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
+    },
+    "urxvt": {
+        "test_cursor_is_light_grey_while_the_program_runs": "a cursor colour urxvt draws visibly",
+        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
+    },
+    "st": {
+        "test_editing_keys": "keypad transmit (smkx) or st's own Ins, Del and Ctrl-End forms decoded",
+        "test_keypad_keys": "keypad transmit (smkx) or st's own Ins, Del and Ctrl-End forms decoded",
+        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
+    },
+    "kitty": {
+        "test_keypad_keys": "kitty's keypad key numbers (CSI 57399 u to 57427 u) decoded",
+        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
+    },
+    "screen": {
+        "test_alt_letter_and_digit": "Meta sent as an Esc prefix by the xterm around screen",
+        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
+    },
+}
+
+
+def expected_failure(test):
+    # A wrapper of its own: the mark goes on the function, which the other emulators share.
+    @functools.wraps(test)
+    def wrapper(self):
+        return test(self)
+
+    return unittest.expectedFailure(wrapper)
+
+
+def emulator_case(name):
+    attributes = {"emulator": name, "hidden_cursor_unreported": name == "urxvt"}
+    for method in KNOWN_FAILURES.get(name, {}):
+        attributes[method] = expected_failure(getattr(Scenarios, method))
+    return type("In" + name.capitalize(), (Scenarios, unittest.TestCase), attributes)
+
+
+InXterm = emulator_case("xterm")
+InUrxvt = emulator_case("urxvt")
+InSt = emulator_case("st")
+InKitty = emulator_case("kitty")
+InScreen = emulator_case("screen")
+
+if __name__ == "__main__":
+    unittest.main()
