@@ -7,7 +7,7 @@ import functools
 import re
 import unittest
 
-from xsession import Session, missing_tools
+from xsession import IN_XTERM, Session, missing_tools
 
 # Keys typed after the program has ended and before it started, to see that every key mode that
 # changes what they send (keypad transmit, cursor keys, Meta, kitty's keyboard flags) is put back.
@@ -95,9 +95,19 @@ class Scenarios:
                     s.key("ctrl+u")
                     screen.wait_for_text(17, PROMPT, timeout=5)
 
+    def cross_check(self, s, screen):
+        """Where the emulator is an xterm, its own screen dump shows what the replayed output shows."""
+        if self.emulator in IN_XTERM:
+            self.assertEqual(s.xterm_rows(), screen.rows(), "xterm's own screen against the replayed output")
+
     def test_editing_keys(self):
         s = self.session()
-        self.run_cases(s, self.class_prompt(s), EDITING_CASES)
+        screen = self.class_prompt(s)
+        self.run_cases(s, screen, EDITING_CASES)
+        s.key("1", "2", "Left")
+        screen.wait_for(lambda rows: rows[16] == f"{PROMPT} 12" and screen.cursor() == (17, 15, True),
+                        what="the cursor on the 2 of 12")
+        self.cross_check(s, screen)
 
     def test_keypad_keys(self):
         s = self.session()
@@ -133,6 +143,7 @@ class Scenarios:
         s.key("1", "2", "ctrl+c")
         screen.wait_for_text(18, "Hit any key to return to system")
         self.assertEqual(screen.rows()[16], f"{PROMPT} 12*Break*")
+        self.cross_check(s, screen)
         self.assertEqual(s.press_until_exit("k"), 0)
         before, after = s.modes()
         self.assertEqual(before, after, "stty -g")

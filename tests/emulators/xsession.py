@@ -25,8 +25,12 @@ PYTHON = sys.executable
 def emulator_command(name, cols, rows, script, work):
     """argv that starts emulator `name` with a cols x rows window running `sh -c script`."""
     geometry = f"{cols}x{rows}"
+    # xterm writes its own screen to a file on F35 (a key no program here uses), as plain text.
+    xterm = ["xterm", "-xrm", "XTerm*VT100.translations: #override <Key>F35: print-immediate()",
+             "-xrm", f"XTerm*printFileImmediate: {os.path.join(work, 'xterm-dump')}",
+             "-xrm", "XTerm*printAttributes: 0", "-geometry", geometry]
     if name == "xterm":
-        return ["xterm", "-geometry", geometry, "-e", "sh", "-c", script]
+        return xterm + ["-e", "sh", "-c", script]
     if name == "urxvt":
         return ["urxvt", "-geometry", geometry, "-e", "sh", "-c", script]
     if name == "st":
@@ -39,11 +43,13 @@ def emulator_command(name, cols, rows, script, work):
         rc = os.path.join(work, "screenrc")
         with open(rc, "w") as f:
             f.write("startup_message off\n")
-        return ["xterm", "-geometry", geometry, "-e", "screen", "-q", "-c", rc, "sh", "-c", script]
+        return xterm + ["-e", "screen", "-q", "-c", rc, "sh", "-c", script]
     raise ValueError(name)
 
 
 EMULATORS = ["xterm", "urxvt", "st", "kitty", "screen"]
+# Those that run in an xterm, whose own screen dump can be had.
+IN_XTERM = {"xterm", "screen"}
 PACKAGES = {"xterm": ["xterm"], "urxvt": ["urxvt"], "st": ["stterm"], "kitty": ["kitty"],
             "screen": ["xterm", "screen"]}
 
@@ -175,6 +181,24 @@ class Session:
             self.wait_file("output")
             self.replay = Replay(self.cols, self.rows_count, os.path.join(self.work, "output"))
         return self.replay
+
+    def xterm_rows(self, timeout=10.0):
+        """The rows that the xterm (around the program or around screen) shows, from its own dump."""
+        for old in self.dumps():
+            os.remove(old)
+        self.key("F35")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for path in self.dumps():
+                with open(path, "rb") as f:
+                    text = f.read().decode("utf-8", "replace")
+                if text.count("\n") >= self.rows_count:
+                    return [r.rstrip() for r in text.split("\n")[: self.rows_count]]
+            time.sleep(0.02)
+        raise AssertionError("xterm wrote no screen dump")
+
+    def dumps(self):
+        return [os.path.join(self.work, n) for n in os.listdir(self.work) if n.startswith("xterm-dump")]
 
     def output(self):
         with open(os.path.join(self.work, "output"), "rb") as f:
