@@ -1,6 +1,7 @@
 """The 80x25 screen on a terminal of 80x24 (tmux): a 24-row window on rows 1-24, or on rows 2-25 while
 row 25 holds something or the cursor."""
 
+import shutil
 import unittest
 
 from harness import Tmux
@@ -12,6 +13,7 @@ LABELS = "1       2       3       4       5       6       7       8       9     
 class SmallWindow(unittest.TestCase):
     def setUp(self):
         self.t = Tmux(width=80, height=24)
+        self.addCleanup(shutil.rmtree, self.t.dir, ignore_errors=True)
         self.addCleanup(self.t.close)
 
     def full_chart(self):
