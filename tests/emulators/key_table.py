@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Prints what each key sends in every emulator, with and without keypad transmit (and, in kitty, with
-its keyboard protocol's flags 1 pushed), as a Markdown table. Run on demand: key_table.py [EMULATOR...]"""
+its keyboard protocol's flags 1 pushed), as a Markdown table. Run on demand:
 
+    key_table.py [--json FILE] [EMULATOR...]
+
+--json also writes the bytes as {emulator: {mode: {key: hex}}}."""
+
+import argparse
 import concurrent.futures
-import sys
+import json
 
 from xsession import EMULATORS, Session, missing_tools
 
@@ -38,9 +43,17 @@ def shown(data: bytes):
 
 
 def main():
-    names = [n for n in (sys.argv[1:] or EMULATORS) if not missing_tools(n)]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--json")
+    parser.add_argument("emulators", nargs="*", default=EMULATORS)
+    args = parser.parse_args()
+    names = [n for n in args.emulators if not missing_tools(n)]
     with concurrent.futures.ThreadPoolExecutor(len(names)) as pool:
         tables = dict(pool.map(record, names))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({n: {m: {k: v.hex() for k, v in keys.items()} for m, keys in t.items()}
+                       for n, t in tables.items()}, f, indent=1)
     columns = [(n, m) for n in names for m in modes_of(n)]
     print("| key | " + " | ".join(f"{n} {m}" for n, m in columns) + " |")
     print("|---" * (len(columns) + 1) + "|")
