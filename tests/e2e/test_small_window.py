@@ -1,6 +1,7 @@
 """The 80x25 screen on a terminal of 80x24 (tmux): a 24-row window on rows 1-24, or on rows 2-25 while
 row 25 holds something or the cursor."""
 
+import os
 import shutil
 import unittest
 
@@ -13,8 +14,15 @@ LABELS = "1       2       3       4       5       6       7       8       9     
 class SmallWindow(unittest.TestCase):
     def setUp(self):
         self.t = Tmux(width=80, height=24)
-        self.addCleanup(shutil.rmtree, self.t.dir, ignore_errors=True)
+        self.addCleanup(self.remove_leftovers)
         self.addCleanup(self.t.close)
+
+    def remove_leftovers(self):
+        """What the killed tmux server leaves: its directory and its socket file."""
+        shutil.rmtree(self.t.dir, ignore_errors=True)
+        socket = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}", self.t.socket)
+        if os.path.exists(socket):
+            os.remove(socket)
 
     def full_chart(self):
         """Class 1, race 1, levels 2 to 50: the another-chart question ends up on row 24."""

@@ -256,3 +256,13 @@ class Replay(Tmux):
     def close(self):
         super().close()
         shutil.rmtree(self.dir, ignore_errors=True)
+        remove_tmux_socket(self.socket)
+
+
+def remove_tmux_socket(name):
+    """A killed tmux server leaves its socket file behind."""
+    path = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}", name)
+    try:
+        os.remove(path)
+    except FileNotFoundError:
+        pass
