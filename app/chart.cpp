@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/uint128.hpp"
+
 namespace newexp {
 
 const char* const kClassMenu[kClassCount] = {
@@ -48,7 +50,8 @@ Single experience_factor(Single class_multiplier, Single race_modifier) {
 Double level_base_value(int level) { return kLevelBaseValues.at(static_cast<std::size_t>(level - kFirstLevel)); }
 
 // factor = f x 2^fe and base = b x 2^be with integer significands, so the product is (f x b) x 2^(fe+be)
-// with f x b below 2^77: exact in 128 bits, and its floor is a shift.
+// with f x b below 2^77: exact in 128 bits, and its floor is a shift. Only the final whole number is
+// rounded to a double, so the result depends on no floating-point product or evaluation precision.
 Double floor_of_product(Single factor, Double base) {
   if (factor == 0 || base == 0) return 0;
   int fe = 0;
@@ -57,17 +60,18 @@ Double floor_of_product(Single factor, Double base) {
   const auto b = static_cast<std::int64_t>(std::ldexp(std::frexp(base, &be), 53));
   const int exponent = fe - 24 + be - 53;
   const bool negative = (f < 0) != (b < 0);
-  const unsigned __int128 magnitude =
-      static_cast<unsigned __int128>(f < 0 ? -f : f) * static_cast<unsigned __int128>(b < 0 ? -b : b);
+  const UInt128 magnitude =
+      wide_product(static_cast<std::uint64_t>(f < 0 ? -f : f), static_cast<std::uint64_t>(b < 0 ? -b : b));
   if (exponent >= 0) {
-    const double whole = std::ldexp(static_cast<double>(magnitude), exponent);
+    const double whole = std::ldexp(magnitude.to_double(), exponent);
     return negative ? -whole : whole;
   }
   const int shift = -exponent;
-  const unsigned __int128 whole = shift >= 128 ? 0 : magnitude >> shift;
-  const bool has_fraction = shift >= 128 ? true : (whole << shift) != magnitude;
-  const double result = static_cast<double>(whole);
-  return negative ? -(result + (has_fraction ? 1 : 0)) : result;
+  UInt128 whole = shift >= 128 ? UInt128{} : magnitude >> shift;
+  // Below zero a fraction makes the floor one further from zero; counted before the one rounding.
+  if (negative && (shift >= 128 || (whole << shift) != magnitude)) whole = whole + 1;
+  const double result = whole.to_double();
+  return negative ? -result : result;
 }
 
 Double experience_for_level(Single factor, int level) { return floor_of_product(factor, level_base_value(level)); }

@@ -2,19 +2,10 @@
 
 #include <bit>
 
+#include "console/uint128.hpp"
+
 namespace newexp {
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;  // __extension__: quiet under -Wpedantic
-
-// Drops the low `drop` bits of `value` (1 <= drop <= 127), rounding to nearest with ties to even.
-Wide shift_right_rounded(Wide value, int drop) {
-  const Wide kept = value >> drop;
-  const Wide rest = value - (kept << drop);
-  const Wide half = Wide{1} << (drop - 1);
-  const bool round_up = rest > half || (rest == half && (kept & 1) != 0);
-  return kept + (round_up ? 1 : 0);
-}
 
 // An IEEE 754 binary format: `precision` significand bits including the hidden one, `exponent_bits`
 // exponent bits, and `min_quantum` the exponent of the least subnormal (2^-1074 for binary64).
@@ -40,7 +31,7 @@ std::uint64_t round_to_format(bool negative, std::uint64_t significand, int expo
   if (quantum < format.min_quantum) quantum = format.min_quantum;
   const int drop = quantum - exponent;  // at least 64 - p
   // From 65 bits dropped on the value is below half the least subnormal.
-  std::uint64_t m = drop > 64 ? 0 : static_cast<std::uint64_t>(shift_right_rounded(significand, drop));
+  std::uint64_t m = drop > 64 ? 0 : shift_right_rounded(significand, drop).low();
   if (m == 0) return sign_bit;
   if (m == std::uint64_t{1} << p) {  // rounding carried into the next binade
     m >>= 1;
@@ -69,17 +60,17 @@ Extended Extended::from_double(Double d) {
 Extended operator*(Extended a, Extended b) {
   if (a.is_zero() || b.is_zero()) return Extended::from_parts(a.negative_ != b.negative_, 0, 0);
   // Both significands lie in [2^63, 2^64), so the product lies in [2^126, 2^128): keep its top 64 bits.
-  const Wide product = static_cast<Wide>(a.significand_) * b.significand_;
-  const int drop = (product >> 127) != 0 ? 64 : 63;
-  Wide rounded = shift_right_rounded(product, drop);
+  const UInt128 product = wide_product(a.significand_, b.significand_);
+  const int drop = (product.high() >> 63) != 0 ? 64 : 63;
+  UInt128 rounded = shift_right_rounded(product, drop);
   int exponent = a.exponent_ + b.exponent_ + drop;
-  if ((rounded >> 64) != 0) {  // 2^64 - 1 rounded up to 2^64
-    rounded >>= 1;
+  if (rounded.high() != 0) {  // 2^64 - 1 rounded up to 2^64
+    rounded = rounded >> 1;
     ++exponent;
   }
   Extended x;
   x.negative_ = a.negative_ != b.negative_;
-  x.significand_ = static_cast<std::uint64_t>(rounded);
+  x.significand_ = rounded.low();
   x.exponent_ = exponent;
   return x;
 }

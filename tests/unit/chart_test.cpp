@@ -1,9 +1,14 @@
 #include "app/chart.hpp"
 
+#include "console/extended.hpp"
+#include "console/uint128.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 namespace newexp {
@@ -52,6 +57,16 @@ TEST(Chart, LevelBaseValuesKeepTheirStoredPrecision) {
   EXPECT_EQ(level_base_value(42), static_cast<Double>(88311.27f));
 }
 
+// factor x base (both positive) rounded once to binary64, formed in integers: on i686 the x87 unit would
+// first round the product to 64 bits, a double rounding that moves some of these values.
+Double product_rounded_to_double(Single factor, Double base) {
+  int fe = 0;
+  int be = 0;
+  const auto f = static_cast<std::uint64_t>(std::ldexp(std::frexp(static_cast<Double>(factor), &fe), 24));
+  const auto b = static_cast<std::uint64_t>(std::ldexp(std::frexp(base, &be), 53));
+  return std::ldexp(wide_product(f, b).to_double(), fe - 24 + be - 53);
+}
+
 // A product rounded to binary64 before the floor comes out one too high in 176 of the pairs of the
 // 37 factors with the 48 levels other than 43; the exact floor never does.
 TEST(Chart, RoundingTheProductFirstWouldBeWrongInKnownPlaces) {
@@ -60,7 +75,12 @@ TEST(Chart, RoundingTheProductFirstWouldBeWrongInKnownPlaces) {
     for (int level = kFirstLevel; level <= kLastLevel; ++level) {
       if (level == 43) continue;
       const Double exact = experience_for_level(factor, level);
-      const Double rounded_first = std::floor(static_cast<Double>(factor) * level_base_value(level));
+      const Double product = product_rounded_to_double(factor, level_base_value(level));
+#if FLT_EVAL_METHOD == 0
+      // Where double arithmetic is plain binary64 the hardware product is the same value.
+      ASSERT_EQ(product, static_cast<Double>(factor) * level_base_value(level)) << factor << " at level " << level;
+#endif
+      const Double rounded_first = std::floor(product);
       if (rounded_first != exact) {
         EXPECT_EQ(rounded_first, exact + 1);
         EXPECT_TRUE(level == 44 || level == 45 || level == 47 || level == 48 || level == 49 || level == 50) << level;
@@ -90,9 +110,27 @@ TEST(Chart, BinaryThirtyTwoLevelsDifferFromTheirLiterals) {
   EXPECT_EQ(changed, 709);
 }
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
-// The 64-bit-significand product gives the same whole part for every factor and level.
+// The whole part of a value that is at least 1.
+Double whole_part(Extended x) {
+  const std::uint64_t whole = x.exponent() >= 0 ? x.significand() << x.exponent() : x.significand() >> -x.exponent();
+  return static_cast<Double>(whole);
+}
+
+// The product rounded to a 64-bit significand gives the same whole part for every factor and level.
 TEST(Chart, AgreesWithTheExtendedProduct) {
+  for (Single factor : all_factors()) {
+    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+      const Extended product = Extended::from_double(factor) * Extended::from_double(level_base_value(level));
+      EXPECT_EQ(experience_for_level(factor, level), whole_part(product)) << factor << " at level " << level;
+    }
+  }
+}
+
+// The same with the x87 unit's 80-bit long double, where the CPU has one.
+TEST(Chart, AgreesWithTheX87Product) {
+  if (std::numeric_limits<long double>::digits != 64 || std::numeric_limits<long double>::max_exponent != 16384) {
+    GTEST_SKIP() << "long double here is not the 80-bit extended format";
+  }
   for (Single factor : all_factors()) {
     for (int level = kFirstLevel; level <= kLastLevel; ++level) {
       const long double product = static_cast<long double>(factor) * static_cast<long double>(level_base_value(level));
@@ -100,7 +138,6 @@ TEST(Chart, AgreesWithTheExtendedProduct) {
     }
   }
 }
-#endif
 
 TEST(Chart, FloorOfProductHandlesSignsAndZero) {
   EXPECT_EQ(floor_of_product(0, 5.5), 0);

@@ -135,9 +135,12 @@ TEST(ExtendedToSingle, RoundsToNearestWithTiesToEven) {
   }
 }
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
-// On x86-64 long double is this very format, done by the x87 unit in hardware: an independent
-// check of the products and of both conversions.
+// On x86 long double is this very format, done by the x87 unit in hardware: an independent check of
+// the products and of both conversions. Elsewhere long double is another format and they skip.
+bool long_double_is_extended() {
+  return std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
+}
+constexpr const char* kNoExtendedLongDouble = "long double here is not the 80-bit extended format";
 
 long double to_long_double(Extended x) {
   const long double magnitude = std::ldexp(static_cast<long double>(x.significand()), x.exponent());
@@ -162,6 +165,7 @@ std::uint64_t random_significand(std::mt19937_64& random) {
 }
 
 TEST(ExtendedAgainstX87, ProductsMatch) {
+  if (!long_double_is_extended()) GTEST_SKIP() << kNoExtendedLongDouble;
   std::mt19937_64 random(20240611);
   std::uniform_int_distribution<int> exponent(-700, 700);
   for (int i = 0; i < 1000000; ++i) {
@@ -174,6 +178,7 @@ TEST(ExtendedAgainstX87, ProductsMatch) {
 }
 
 TEST(ExtendedAgainstX87, ConversionsMatch) {
+  if (!long_double_is_extended()) GTEST_SKIP() << kNoExtendedLongDouble;
   std::mt19937_64 random(77);
   // Around the Double subnormal range, the Single ranges and the Double overflow threshold.
   const std::uniform_int_distribution<int> ranges[] = {
@@ -189,7 +194,6 @@ TEST(ExtendedAgainstX87, ConversionsMatch) {
     ASSERT_EQ(bits_of(x.to_single()), bits_of(static_cast<Single>(v))) << i;
   }
 }
-#endif
 
 }  // namespace
 }  // namespace newexp
