@@ -2,13 +2,49 @@
 
 import os
 import shlex
+import shutil
+import signal
 import subprocess
 import tempfile
 import time
-import uuid
+import unittest
+import weakref
 
 NEWEXP = os.environ.get("NEWEXP") or os.path.join(os.path.dirname(__file__), "..", "..", "build", "newexp")
 NEWEXP = os.path.abspath(NEWEXP)
+
+
+def require(tool, package):
+    """Skips the calling test when `tool` is not installed; the build's configure step names it too."""
+    if shutil.which(tool) is None:
+        raise unittest.SkipTest(f"{tool} is missing (Debian package {package})")
+
+
+def wait_until(predicate, what, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+def process_state(pid):
+    """The state letter of /proc/PID/stat: R running, S sleeping, T stopped, Z ended..."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def signal_pending(pid, sig):
+    """Whether `sig` sent to the process waits still to be taken (its handler has not run yet)."""
+    with open(f"/proc/{pid}/status") as f:
+        masks = [int(line.split()[1], 16) for line in f if line.startswith(("SigPnd:", "ShdPnd:"))]
+    return any(mask & (1 << (sig - 1)) for mask in masks)
+
+
+def send_signal(pid, sig):
+    """Sends `sig` and waits until the program has taken it, so that what is typed next comes after it."""
+    os.kill(pid, sig)
+    wait_until(lambda: not signal_pending(pid, sig), f"the program to take {signal.Signals(sig).name}")
 
 
 def run_piped(data: bytes, env=None, timeout=20):
@@ -30,12 +66,22 @@ class Tmux:
     status and the terminal mode before and after."""
 
     def __init__(self, width=80, height=25, term="tmux-256color"):
-        self.socket = "newexp-" + uuid.uuid4().hex[:10]
+        require("tmux", "tmux")
+        require("pgrep", "procps")
         self.width, self.height, self.term = width, height, term
+        # The server's socket lives in the run's own folder; both go when the test ends, pass or fail.
         self.dir = tempfile.mkdtemp(prefix="newexp-e2e-")
+        self.socket = os.path.join(self.dir, "tmux")
+        self._cleanup = weakref.finalize(self, Tmux._remove, self.socket, self.dir)
+
+    @staticmethod
+    def _remove(socket, directory):
+        if os.path.exists(socket):
+            subprocess.run(["tmux", "-S", socket, "kill-server"], capture_output=True)
+        shutil.rmtree(directory, ignore_errors=True)
 
     def tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
                               capture_output=True, text=True, check=check)
 
     def start(self, command=None, env=None):
@@ -111,19 +157,50 @@ class Tmux:
     def wait_for_text(self, row, text, timeout=10.0):
         return self.wait_for(lambda rows: rows[row - 1] == text, timeout, f"row {row} to read {text!r}")
 
+    def ended(self):
+        return os.path.exists(os.path.join(self.dir, "status"))
+
     def exit_status(self, timeout=10.0):
-        path = os.path.join(self.dir, "status")
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if os.path.exists(path):
-                with open(path) as f:
+            if self.ended():
+                with open(os.path.join(self.dir, "status")) as f:
                     return int(f.read().strip())
             time.sleep(0.05)
         raise AssertionError("the program did not end; screen:\n" + "\n".join(self.rows()))
+
+    def press_until_exit(self, press, timeout=10.0):
+        """Calls `press` (a key or a signal) until the program has ended: one that comes while the program
+        discards its type-ahead (the short pause after "Hit any key to return to system") is lost, and
+        nothing on the screen tells when that pause is over. A press after the end reaches the shell."""
+        deadline = time.monotonic() + timeout
+        wait = 0.1
+        while not self.ended() and time.monotonic() < deadline:
+            try:
+                press()
+            except ProcessLookupError:  # a signal for a program that has just ended
+                pass
+            give_up = min(deadline, time.monotonic() + wait)
+            while not self.ended() and time.monotonic() < give_up:
+                time.sleep(0.02)
+            wait = min(wait * 2, 1.0)
+
+    def log_output(self):
+        """Copies what the program writes from now on to a file; returns a function that reads it."""
+        path = os.path.join(self.dir, "output")
+        self.tmux("pipe-pane", "-O", f"cat >> {shlex.quote(path)}")
+
+        def logged():
+            try:
+                with open(path, "rb") as f:
+                    return f.read()
+            except FileNotFoundError:
+                return b""
+        return logged
 
     def modes(self):
         with open(os.path.join(self.dir, "before")) as b, open(os.path.join(self.dir, "after")) as a:
             return b.read().strip(), a.read().strip()
 
     def close(self):
-        self.tmux("kill-server", check=False)
+        self._cleanup()

@@ -27,6 +27,7 @@ ALLOWED_SEQUENCES = [
     rb"\x1b7", rb"\x1b8",
 ]
 ALLOWED = re.compile(b"|".join(ALLOWED_SEQUENCES))
+SEQUENCE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bP.*?\x1b\\|\x1b[ -~]", re.S)
 
 
 def unexpected_controls(data: bytes):
@@ -53,59 +54,128 @@ def unexpected_controls(data: bytes):
 
 
 class PtyRun:
-    """The program with its standard output (and, unless given, its input) on a pseudo-terminal."""
+    """The program with its standard output (and, unless given, its input) on a pseudo-terminal.
 
-    def __init__(self, stdin_data=None, term="xterm-256color", answer_style=None, answer_keyboard_protocol=False):
+    By default the test answers the program's queries as a terminal that knows neither the cursor-style
+    report nor the keyboard protocol would: with its device attributes only. `answer_queries=False` plays
+    a terminal that never answers, which the program waits out at its end."""
+
+    def __init__(self, stdin_data=None, term="xterm-256color", answer_style=None, answer_keyboard_protocol=False,
+                 answer_queries=True, arguments=()):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         env = dict(os.environ, TERM=term)
         env.pop("NO87", None)
         stdin = subprocess.PIPE if stdin_data is not None else slave
-        self.proc = subprocess.Popen([NEWEXP], stdin=stdin, stdout=slave, stderr=slave, env=env,
+        self.proc = subprocess.Popen([NEWEXP, *arguments], stdin=stdin, stdout=slave, stderr=slave, env=env,
                                      start_new_session=True, pass_fds=())
         os.close(slave)
+        self.answer_queries = answer_queries
         self.answer_style = answer_style
         self.answer_keyboard_protocol = answer_keyboard_protocol
         self.output = b""
+        self.closed = False
+        self._queries_seen = 0
         if stdin_data is not None:
             self.proc.stdin.write(stdin_data)
             self.proc.stdin.close()
 
-    def pump(self, seconds):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            ready, _, _ = select.select([self.master], [], [], max(0.0, deadline - time.time()))
-            if not ready:
-                break
+    def _answer(self):
+        """Answers each device-attributes query, which the program sends after its other queries."""
+        while self.output.count(b"\x1b[c") > self._queries_seen:
+            self._queries_seen += 1
+            if not self.answer_queries:
+                continue
+            answer = b""
+            if self.answer_style is not None:
+                answer += b"\x1bP1$r%d q\x1b\\" % self.answer_style
+            if self.answer_keyboard_protocol:
+                answer += b"\x1b[?0u"
+            self._write(answer + b"\x1b[?62;22c")
+
+    def _write(self, data: bytes):
+        while data:
+            try:
+                written = os.write(self.master, data)
+            except OSError:  # the program has ended and closed the terminal
+                return
+            data = data[written:]
+
+    def read(self, timeout=0.0):
+        """Reads what the program has sent, waiting at most `timeout` seconds for the first of it; answers
+        the queries in it. False once the program has closed the terminal."""
+        if self.closed:
+            return False
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if ready:
             try:
                 chunk = os.read(self.master, 65536)
-            except OSError:
-                break
+            except OSError:  # EIO: every process has closed the terminal and all it sent has been read
+                chunk = b""
             if not chunk:
-                break
+                self.closed = True
+                return False
             self.output += chunk
-            if b"\x1b[c" in chunk:
-                answer = b""
-                if self.answer_style is not None:
-                    answer += b"\x1bP1$r%d q\x1b\\" % self.answer_style
-                if self.answer_keyboard_protocol:
-                    answer += b"\x1b[?0u"
-                if answer:
-                    os.write(self.master, answer + b"\x1b[?62;22c")
+            self._answer()
+        return True
+
+    def wait_for(self, expected, since=0, timeout=10.0):
+        """Reads until the output from offset `since` on holds `expected`: bytes of text (escape sequences
+        left out), or a function of the output from there. Returns the output."""
+        found = expected if callable(expected) else (lambda out: expected in visible_text(out))
+        deadline = time.monotonic() + timeout
+        while not found(self.output[since:]):
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.read(min(left, 0.1)) and not found(self.output[since:]):
+                raise AssertionError(f"timed out waiting for {expected!r}; the output ends with "
+                                     f"{self.output[-300:]!r}")
         return self.output
 
-    def type(self, data: bytes, settle=0.2):
-        os.write(self.master, data)
-        self.pump(settle)
+    def type(self, data: bytes, until=None, timeout=10.0):
+        """Types `data`; then, if `until` is given, waits for it in what the program sends from here on
+        (`ANY_OUTPUT`: the program's answer to the key, whatever it is)."""
+        since = len(self.output)
+        self._write(data)
+        self.read()
+        if until is not None:
+            self.wait_for(until, since, timeout)
 
-    def finish(self, timeout=10):
-        deadline = time.time() + timeout
-        while self.proc.poll() is None and time.time() < deadline:
-            self.pump(0.1)
-        self.pump(0.2)
-        status = self.proc.poll()
-        if status is None:
+    def press_until_exit(self, data: bytes, timeout=10.0):
+        """Types `data` until the program has ended: a key typed while it discards its type-ahead (the
+        short pause after "Hit any key to return to system") is lost, and nothing on the screen tells when
+        that pause is over."""
+        deadline = time.monotonic() + timeout
+        wait = 0.1
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            self._write(data)
+            give_up = min(deadline, time.monotonic() + wait)
+            while self.proc.poll() is None and time.monotonic() < give_up:
+                self.read(0.02)
+            wait = min(wait * 2, 1.0)
+
+    def finish(self, timeout=10, close=True):
+        """Reads everything until the program has ended and closed the terminal; returns its exit status.
+        `close=False` leaves the terminal open for the caller to look at and close."""
+        deadline = time.monotonic() + timeout
+        while not self.closed and time.monotonic() < deadline:
+            self.read(0.1)
+        try:
+            status = self.proc.wait(max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
             self.proc.kill()
+            self.proc.wait()
             raise AssertionError("the program did not end")
-        os.close(self.master)
+        finally:
+            if close:
+                os.close(self.master)
         return status
+
+
+def visible_text(data: bytes):
+    """`data` less its escape sequences: the text the program wrote."""
+    return SEQUENCE.sub(b"", data)
+
+
+def ANY_OUTPUT(out: bytes):
+    """For `type(until=...)`: the program has sent something in answer."""
+    return len(out) > 0

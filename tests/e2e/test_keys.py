@@ -1,11 +1,9 @@
 """Keys from a real terminal: the key wait, the editor's keys and the break keys (tmux, 80x25)."""
 
-import os
 import signal
-import time
 import unittest
 
-from harness import Tmux
+from harness import Tmux, send_signal
 
 
 class KeyWait(unittest.TestCase):
@@ -25,8 +23,7 @@ class KeyWait(unittest.TestCase):
 
     def test_sigint_at_the_key_wait_changes_nothing(self):
         t = self.start()
-        os.kill(t.pid(), signal.SIGINT)
-        time.sleep(0.3)
+        send_signal(t.pid(), signal.SIGINT)
         self.assertEqual(t.rows()[22], "Press any key to continue")
         t.text("z")
         t.wait_for_text(17, "Enter Class:")
@@ -44,8 +41,7 @@ class BreakKeys(unittest.TestCase):
     def check_break_ends(self, t):
         t.wait_for_text(18, "Hit any key to return to system")
         self.assertEqual(t.rows()[16], "Enter Class: 12*Break*")
-        time.sleep(0.4)
-        t.text("k")
+        t.press_until_exit(lambda: t.text("k"))
         self.assertEqual(t.exit_status(), 0)
         rows = t.rows()
         self.assertEqual(rows[0], "[1] Warrior", "the screen is not cleared")
@@ -61,7 +57,7 @@ class BreakKeys(unittest.TestCase):
 
     def test_sigint_in_an_entry(self):
         t = self.entry_with_12()
-        os.kill(t.pid(), signal.SIGINT)
+        send_signal(t.pid(), signal.SIGINT)
         self.check_break_ends(t)
 
 

@@ -4,10 +4,9 @@ import os
 import shlex
 import signal
 import tempfile
-import time
 import unittest
 
-from harness import NEWEXP, Tmux
+from harness import NEWEXP, Tmux, process_state, send_signal, wait_until
 
 
 class WaysOut(unittest.TestCase):
@@ -41,8 +40,7 @@ class WaysOut(unittest.TestCase):
         t = self.at_class_prompt()
         t.keys("C-c")
         t.wait_for_text(18, "Hit any key to return to system")
-        time.sleep(0.4)
-        t.text("x")
+        t.press_until_exit(lambda: t.text("x"))
         self.assert_restored(t, 0)
 
     def test_end_of_input_at_the_key_wait(self):
@@ -70,18 +68,16 @@ class WaysOut(unittest.TestCase):
         t = self.start()
         t.wait_for_text(23, "Press any key to continue")
         pid = t.pid()
-        os.kill(pid, signal.SIGINT)  # the key wait: discarded
-        time.sleep(0.3)
+        send_signal(pid, signal.SIGINT)  # the key wait: discarded
         t.text(" ")
         t.wait_for_text(17, "Enter Class:")
         t.text("1")
         t.keys("Enter")
         t.wait_for_text(13, "Enter Race:")
-        os.kill(pid, signal.SIGINT)  # an entry: break
+        send_signal(pid, signal.SIGINT)  # an entry: break
         t.wait_for_text(14, "Hit any key to return to system")
         self.assertEqual(t.rows()[12], "Enter Race: *Break*")
-        time.sleep(0.4)
-        os.kill(pid, signal.SIGINT)  # the wait for a key: a key like any other
+        t.press_until_exit(lambda: os.kill(pid, signal.SIGINT))  # the wait for a key: a key like any other
         self.assert_restored(t, 0)
 
     def test_stop_and_continue_restores_and_takes_the_terminal_again(self):
@@ -89,10 +85,16 @@ class WaysOut(unittest.TestCase):
         t.text("4")
         t.wait_for_text(17, "Enter Class: 4")
         pid = t.pid()
+        # Taking the terminal again draws the whole screen, the class menu with it. Here the shell runs
+        # the program without job control, so the system drops the stop (an orphaned process group),
+        # and the program takes the terminal again at once, as it would on SIGCONT.
+        logged = t.log_output()
+        redraws = lambda: logged().count(b"Mystic")
         os.kill(pid, signal.SIGTSTP)
-        time.sleep(0.3)
+        wait_until(lambda: process_state(pid) == "T" or redraws() > 0, "the program to stop")
+        after_stop = redraws()
         os.kill(pid, signal.SIGCONT)
-        time.sleep(0.3)
+        wait_until(lambda: redraws() > after_stop, "the program to take the terminal again")
         t.text("2")
         t.wait_for_text(17, "Enter Class: 42")
         t.keys("C-u")

@@ -3,7 +3,12 @@
 import random
 import unittest
 
-from pty_terminal import PtyRun, unexpected_controls
+from pty_terminal import ANY_OUTPUT, PtyRun, unexpected_controls
+
+
+KEY_WAIT = b"Press any key to continue"
+CLASS_PROMPT = b"Enter Class:"
+HIT_ANY_KEY = b"Hit any key to return to system"
 
 
 class NothingTypedReachesTheTerminalRaw(unittest.TestCase):
@@ -27,13 +32,13 @@ class NothingTypedReachesTheTerminalRaw(unittest.TestCase):
     def test_random_keys_typed_on_the_terminal(self):
         rng = random.Random(7)
         run = PtyRun()
-        run.pump(0.3)
-        run.type(b" ")
+        run.wait_for(KEY_WAIT)
+        run.type(b" ", until=CLASS_PROMPT)
         for _ in range(30):
             chunk = bytes(rng.randrange(256) for _ in range(rng.randrange(1, 40)))
-            run.type(chunk.replace(b"\x03", b"").replace(b"\r", b""), settle=0.05)
-        run.type(b"\x03", settle=0.5)
-        run.type(b"k")
+            run.type(chunk.replace(b"\x03", b"").replace(b"\r", b""))
+        run.type(b"\x03", until=HIT_ANY_KEY)
+        run.press_until_exit(b"k")
         run.finish()
         self.assertEqual(unexpected_controls(run.output), [])
 
@@ -41,14 +46,14 @@ class NothingTypedReachesTheTerminalRaw(unittest.TestCase):
 class CursorShape(unittest.TestCase):
     def test_the_reported_shape_is_put_back_at_exit(self):
         run = PtyRun(answer_style=2)
-        run.pump(0.3)
-        run.type(b" ")
-        run.type(b"1")
+        run.wait_for(KEY_WAIT)
+        run.type(b" ", until=CLASS_PROMPT)
+        run.type(b"1", until=b"1")
         self.assertIn(b"\x1b[3 q", run.output, "an underline while typing in overwrite mode")
-        run.type(b"\x1b[2~")  # Ins
+        run.type(b"\x1b[2~", until=ANY_OUTPUT)  # Ins
         self.assertIn(b"\x1b[1 q", run.output, "a block in insert mode")
-        run.type(b"\x03", settle=0.5)
-        run.type(b"k")
+        run.type(b"\x03", until=HIT_ANY_KEY)
+        run.press_until_exit(b"k")
         self.assertEqual(run.finish(), 0)
         tail = run.output[run.output.rindex(b"Hit any key"):]
         self.assertIn(b"\x1b[2 q", tail, "the style the terminal reported")
@@ -56,11 +61,11 @@ class CursorShape(unittest.TestCase):
 
     def test_without_an_answer_the_default_shape_comes_back(self):
         run = PtyRun()
-        run.pump(0.3)
-        run.type(b" ")
-        run.type(b"1")
-        run.type(b"\x03", settle=0.5)
-        run.type(b"k")
+        run.wait_for(KEY_WAIT)
+        run.type(b" ", until=CLASS_PROMPT)
+        run.type(b"1", until=b"1")
+        run.type(b"\x03", until=HIT_ANY_KEY)
+        run.press_until_exit(b"k")
         self.assertEqual(run.finish(), 0)
         tail = run.output[run.output.rindex(b"Hit any key"):]
         self.assertIn(b"\x1b[0 q", tail)
@@ -69,22 +74,23 @@ class CursorShape(unittest.TestCase):
 class KeyboardProtocol(unittest.TestCase):
     def test_ctrl_pause_is_ctrl_break_where_the_terminal_reports_it(self):
         run = PtyRun(answer_keyboard_protocol=True)
-        run.pump(0.3)
+        run.wait_for(KEY_WAIT)
+        # The answer was typed before the key, so the program has read it when the key is taken.
+        run.type(b" ", until=CLASS_PROMPT)
         self.assertIn(b"\x1b[>1u", run.output, "the CSI u key form is asked for")
-        run.type(b" ")
-        run.type(b"12")
-        run.type(b"\x1b[57362;5u", settle=0.5)  # Ctrl+Pause
+        run.type(b"12", until=b"12")
+        run.type(b"\x1b[57362;5u", until=HIT_ANY_KEY)  # Ctrl+Pause
         self.assertRegex(run.output, rb"12(\x1b\[[?0-9;]*[a-zA-Z])*\*Break\*")
-        run.type(b"\x1b[107u")  # k, in the CSI u form
+        run.press_until_exit(b"\x1b[107u")  # k, in the CSI u form
         self.assertEqual(run.finish(), 0)
         self.assertIn(b"\x1b[<u", run.output[run.output.rindex(b"Hit any key"):], "and put back at the end")
 
     def test_terminals_that_do_not_answer_are_left_alone(self):
-        run = PtyRun()
-        run.pump(0.3)
-        run.type(b" ")
-        run.type(b"\x03", settle=0.5)
-        run.type(b"k")
+        run = PtyRun(answer_queries=False)
+        run.wait_for(KEY_WAIT)
+        run.type(b" ", until=CLASS_PROMPT)
+        run.type(b"\x03", until=HIT_ANY_KEY)
+        run.press_until_exit(b"k")
         run.finish()
         self.assertNotIn(b"\x1b[>1u", run.output)
         self.assertNotIn(b"\x1b[<u", run.output)
