@@ -2,11 +2,18 @@
 // the terminal back on every way out.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/newexp.hpp"
 #include "console/console.hpp"
 #include "platform/signals.hpp"
@@ -95,7 +102,18 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  const CommandLine command = read_command_line(arguments);
+  if (command.action != CommandLine::Action::Run) {
+    std::FILE* out = command.action == CommandLine::Action::PrintOutput ? stdout : stderr;
+    if (std::fputs(command.text.c_str(), out) < 0 || std::fflush(out) != 0) {
+      std::fprintf(stderr, "newexp: cannot write to standard %s: %s\n", out == stdout ? "output" : "error",
+                   std::strerror(errno));
+      return 1;
+    }
+    return command.exit_status;
+  }
   std::setlocale(LC_CTYPE, "");
   return run();
 }

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import NEWEXP, Tmux
+from harness import NEWEXP, Tmux, require
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.path.dirname(NEWEXP)
@@ -15,6 +15,8 @@ BUILD = os.path.dirname(NEWEXP)
 
 class Install(unittest.TestCase):
     def test_installs_the_program_and_its_manual_page(self):
+        require("man", "man-db")
+        require("groff", "groff-base")
         prefix = tempfile.mkdtemp(prefix="newexp-install-")
         self.addCleanup(shutil.rmtree, prefix)
         subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
@@ -22,6 +24,8 @@ class Install(unittest.TestCase):
         page = os.path.join(prefix, "share", "man", "man1", "newexp.1")
         self.assertTrue(os.access(program, os.X_OK))
         self.assertTrue(os.path.isfile(page))
+        with open(page) as f:
+            self.assertIn(f'"newexp {os.environ.get("NEWEXP_VERSION")}"', f.readline(), "the build's version")
 
         out = subprocess.run([program], input=b"", capture_output=True)
         self.assertEqual(out.returncode, 0)

@@ -1,0 +1,63 @@
+"""The command line: --help and --version print and end without touching the terminal; anything else is
+refused; the version is the build's wherever it shows."""
+
+import os
+import subprocess
+import termios
+import unittest
+
+from harness import NEWEXP, run_piped
+from pty_terminal import PtyRun
+
+VERSION = os.environ.get("NEWEXP_VERSION")
+
+
+def run(*arguments, stdin=b""):
+    proc = subprocess.run([NEWEXP, *arguments], input=stdin, capture_output=True, timeout=20)
+    return proc.stdout.decode(), proc.stderr.decode(), proc.returncode
+
+
+class Arguments(unittest.TestCase):
+    def test_help_and_version_print_to_standard_output(self):
+        out, err, status = run("--help")
+        self.assertEqual((err, status), ("", 0))
+        self.assertTrue(out.startswith("Usage: newexp [--help | --version]\n"), out)
+        self.assertIn("It takes no other arguments.", out)
+        self.assertIn("man newexp", out)
+        out, err, status = run("--version")
+        self.assertEqual((out, err, status), (f"newexp {VERSION}\n", "", 0))
+
+    def test_any_other_argument_is_refused(self):
+        for argument in ["-h", "--verbose", "chart.txt", "", "--", "\x1b[2J"]:
+            with self.subTest(argument=argument):
+                out, err, status = run(argument, stdin=b"\n1\n1\n2\n2\nn\n")
+                shown = argument.replace("\x1b", "\\x1B")
+                self.assertEqual((out, err, status), ("", f"newexp: unknown argument '{shown}' (try --help)\n", 2))
+
+    def test_a_full_standard_output_is_reported(self):
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run([NEWEXP, "--version"], stdout=full, stderr=subprocess.PIPE, timeout=20)
+        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.stderr, b"newexp: cannot write to standard output: No space left on device\n")
+
+    def test_on_a_terminal_only_the_text_is_written_and_the_mode_stays(self):
+        for argument in ["--help", "--version", "--bogus"]:
+            with self.subTest(argument=argument):
+                run = PtyRun(arguments=[argument], answer_queries=False)
+                before = termios.tcgetattr(run.master)
+                status = run.finish(close=False)
+                after = termios.tcgetattr(run.master)
+                os.close(run.master)
+                self.assertEqual(status, 2 if argument == "--bogus" else 0)
+                self.assertNotIn(b"\x1b", run.output)
+                self.assertEqual(before, after)
+
+
+class Version(unittest.TestCase):
+    def test_the_build_version_is_in_the_banner(self):
+        out, _, _ = run_piped(b"")
+        self.assertEqual(out.split(b"\r\n")[2].strip().decode(), f"Version {VERSION}")
+
+
+if __name__ == "__main__":
+    unittest.main()
