@@ -1,6 +1,7 @@
 """Runs the real program through pipes and inside a real terminal (tmux on a socket of its own)."""
 
 import os
+import re
 import shlex
 import shutil
 import signal
@@ -12,6 +13,16 @@ import weakref
 
 NEWEXP = os.environ.get("NEWEXP") or os.path.join(os.path.dirname(__file__), "..", "..", "build", "newexp")
 NEWEXP = os.path.abspath(NEWEXP)
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"^project\(newexp VERSION (\S+)", f.read(), re.M).group(1)
+
+
+# The build's version: given by the test run, or read where it is written.
+VERSION = os.environ.get("NEWEXP_VERSION") or project_version()
 
 
 def require(tool, package):

@@ -6,10 +6,9 @@ import subprocess
 import termios
 import unittest
 
-from harness import NEWEXP, run_piped
+from harness import NEWEXP, VERSION, run_piped
 from pty_terminal import PtyRun
 
-VERSION = os.environ.get("NEWEXP_VERSION")
 
 
 def run(*arguments, stdin=b""):

@@ -7,9 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import NEWEXP, Tmux, require
+from harness import NEWEXP, ROOT, VERSION, Tmux, require
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.path.dirname(NEWEXP)
 
 
@@ -25,7 +24,7 @@ class Install(unittest.TestCase):
         self.assertTrue(os.access(program, os.X_OK))
         self.assertTrue(os.path.isfile(page))
         with open(page) as f:
-            self.assertIn(f'"newexp {os.environ.get("NEWEXP_VERSION")}"', f.readline(), "the build's version")
+            self.assertIn(f'"newexp {VERSION}"', f.readline(), "the build's version")
 
         out = subprocess.run([program], input=b"", capture_output=True)
         self.assertEqual(out.returncode, 0)

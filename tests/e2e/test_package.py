@@ -9,10 +9,9 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import NEWEXP, require
+from harness import NEWEXP, VERSION, require
 
 BUILD = os.path.dirname(NEWEXP)
-VERSION = os.environ.get("NEWEXP_VERSION")
 CPACK = os.environ.get("CPACK") or "cpack"
 
 
