@@ -26,6 +26,7 @@ class DebianPackage(unittest.TestCase):
     def setUpClass(cls):
         require("dpkg-deb", "dpkg")
         require("dpkg-shlibdeps", "dpkg-dev")
+        require("file", "file")  # CPack reads the program's kind with it
         require("readelf", "binutils")
         cls.work = tempfile.mkdtemp(prefix="newexp-package-")
         try:
