@@ -9,6 +9,7 @@ import struct
 import subprocess
 import termios
 import time
+import weakref
 
 from harness import NEWEXP
 
@@ -76,9 +77,17 @@ class PtyRun:
         self.output = b""
         self.closed = False
         self._queries_seen = 0
+        # A test that fails half-way leaves no program behind.
+        weakref.finalize(self, PtyRun._end, self.proc)
         if stdin_data is not None:
             self.proc.stdin.write(stdin_data)
             self.proc.stdin.close()
+
+    @staticmethod
+    def _end(proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
     def _answer(self):
         """Answers each device-attributes query, which the program sends after its other queries."""
@@ -169,6 +178,23 @@ class PtyRun:
             if close:
                 os.close(self.master)
         return status
+
+
+def entry_ready(prompt: bytes):
+    """For `type(until=...)`: the prompt is written and the cursor shown behind it, so that the entry
+    takes the keys typed from here on."""
+    def ready(out: bytes):
+        text, offsets = bytearray(), []
+        at = 0
+        for m in SEQUENCE.finditer(out):
+            text += out[at:m.start()]
+            offsets += range(at, m.start())
+            at = m.end()
+        text += out[at:]
+        offsets += range(at, len(out))
+        found = bytes(text).find(prompt)
+        return found >= 0 and b"\x1b[?25h" in out[offsets[found + len(prompt) - 1] + 1:]
+    return ready
 
 
 def visible_text(data: bytes):

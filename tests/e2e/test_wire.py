@@ -3,11 +3,11 @@
 import random
 import unittest
 
-from pty_terminal import ANY_OUTPUT, PtyRun, unexpected_controls
+from pty_terminal import ANY_OUTPUT, PtyRun, entry_ready, unexpected_controls
 
 
 KEY_WAIT = b"Press any key to continue"
-CLASS_PROMPT = b"Enter Class:"
+CLASS_PROMPT = entry_ready(b"Enter Class:")
 HIT_ANY_KEY = b"Hit any key to return to system"
 
 
