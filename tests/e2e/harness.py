@@ -53,7 +53,8 @@ def signal_pending(pid, sig):
 
 
 def send_signal(pid, sig):
-    """Sends `sig` and waits until the program has taken it, so that what is typed next comes after it."""
+    """Sends `sig` and waits until the program has taken it, so that what is typed next comes after it
+    (the program reads the signals that have come before the keys that have come)."""
     os.kill(pid, sig)
     wait_until(lambda: not signal_pending(pid, sig), f"the program to take {signal.Signals(sig).name}")
 
