@@ -1,5 +1,15 @@
-# Fails, naming them, when the tests left files or folders in their temporary folder FOLDER.
-file(GLOB left RELATIVE ${FOLDER} ${FOLDER}/*)
+# Fails, naming them, when the tests left files or folders in their temporary folder FOLDER. tmux's own
+# per-user folder for its sockets (tmux-UID) may stay, empty.
+file(GLOB entries RELATIVE ${FOLDER} ${FOLDER}/*)
+set(left "")
+foreach(entry ${entries})
+  if(entry MATCHES "^tmux-[0-9]+$" AND IS_DIRECTORY ${FOLDER}/${entry})
+    file(GLOB sockets RELATIVE ${FOLDER} ${FOLDER}/${entry}/*)
+    list(APPEND left ${sockets})
+  else()
+    list(APPEND left ${entry})
+  endif()
+endforeach()
 if(left)
   list(JOIN left "\n  " names)
   message(FATAL_ERROR "The tests left these in their temporary folder ${FOLDER}:\n  ${names}")
