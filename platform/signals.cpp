@@ -37,6 +37,7 @@ struct RestoreSlot {
 RestoreSlot slots[2];
 std::atomic<int> active_slot{-1};  // -1: nothing to restore
 std::atomic<bool> put_back_by_stop{false};
+std::atomic<int> continues{0};  // SIGCONTs handled: tells a stop carried out from one that was not
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "handlers may only touch lock-free atomics");
 
@@ -123,7 +124,10 @@ void notify(char what) {
 
 void on_interrupt(int) { notify('I'); }
 void on_resize(int) { notify('W'); }
-void on_continue(int) { notify('C'); }
+void on_continue(int) {
+  continues.fetch_add(1);
+  notify('C');
+}
 
 // SIGTERM, SIGHUP and the crash signals: the terminal back, then the signal's own action.
 void on_fatal(int sig) {
@@ -133,10 +137,12 @@ void on_fatal(int sig) {
 }
 
 // The signals whose handlers touch the terminal or the restore: none of them runs inside another.
+// SIGCONT is not among them: its handler only leaves a notice, and it must be able to run inside a
+// stop handler, to tell that the stop was carried out.
 sigset_t terminal_signals(bool with_background) {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGWINCH, SIGCONT}) sigaddset(&set, sig);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGWINCH}) sigaddset(&set, sig);
   if (with_background) {
     sigaddset(&set, SIGTTOU);
     sigaddset(&set, SIGTTIN);
@@ -158,10 +164,12 @@ bool ignored_at_start(int sig) {
 }
 
 // A stop from outside: the terminal back, stop. The SIGCONT that continues the program tells the
-// main loop to take the terminal again.
+// main loop to take the terminal again; when the stop is not carried out (the process group is
+// orphaned, as a session leader's is), this handler tells it instead.
 void on_stop(int sig) {
   const int saved_errno = errno;
   if (emergency_restore()) put_back_by_stop.store(true);
+  const int continues_before = continues.load();
   signal(sig, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
@@ -169,6 +177,7 @@ void on_stop(int sig) {
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(sig);
   install(sig, on_stop, SA_RESTART);
+  if (continues.load() == continues_before) notify('C');
   errno = saved_errno;
 }
 

@@ -29,7 +29,7 @@ void clear_emergency_restore();
 bool terminal_put_back_by_signal();
 
 // Holds back the signals whose handlers touch the terminal (the terminating ones, the stops from
-// the keyboard, resize and continue) while the terminal changes hands, so that none comes between
+// the keyboard, resize) while the terminal changes hands, so that none comes between
 // a change and the restore that undoes it; they are delivered when the hold ends. With
 // `from_background`, SIGTTOU and SIGTTIN are held too, so that the terminal can be put back even
 // from a background process group (as shells do); otherwise taking the terminal from the
