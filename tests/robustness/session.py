@@ -46,7 +46,7 @@ def size_request(rows, cols, model):
 
 class Session:
     def __init__(self, as_job=True, rows=25, cols=80, replies="prompt", keyboard_protocol=True, rng=None,
-                 env=None, stdin=None, controlling=True, preexec=None):
+                 env=None, stdin=None, controlling=True, preexec=None, wrapper=()):
         self.rng = rng
         self.rows, self.cols = rows, cols
         self.model = model_size(rows, cols)  # fixed at start
@@ -86,7 +86,7 @@ class Session:
             self.pid = int(self.wait_report("started").split()[1])
         else:
             self.commands = self.report_pipe = None
-            self.proc = subprocess.Popen([NEWEXP], stdin=stdin if stdin is not None else slave, stdout=slave,
+            self.proc = subprocess.Popen([*wrapper, NEWEXP], stdin=stdin if stdin is not None else slave, stdout=slave,
                                          stderr=err_w, env=full_env, start_new_session=True,
                                          preexec_fn=child_setup)
             self.pid = self.proc.pid
