@@ -38,6 +38,9 @@ RestoreSlot slots[2];
 std::atomic<int> active_slot{-1};  // -1: nothing to restore
 std::atomic<bool> put_back_by_stop{false};
 std::atomic<int> continues{0};  // SIGCONTs handled: tells a stop carried out from one that was not
+// A session leader's process group is orphaned: the system does not carry out its stops, so a stop
+// signal leaves its terminal alone.
+std::atomic<bool> stops_carried_out{true};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "handlers may only touch lock-free atomics");
 
@@ -167,6 +170,7 @@ bool ignored_at_start(int sig) {
 // main loop to take the terminal again; when the stop is not carried out (the process group is
 // orphaned, as a session leader's is), this handler tells it instead.
 void on_stop(int sig) {
+  if (!stops_carried_out.load()) return;
   const int saved_errno = errno;
   if (emergency_restore()) put_back_by_stop.store(true);
   const int continues_before = continues.load();
@@ -201,6 +205,7 @@ void make_wake_pipe() {
 
 void install_signal_handlers() {
   make_wake_pipe();
+  stops_carried_out.store(getsid(0) != getpid());
   install(SIGINT, on_interrupt, SA_RESTART);
   install(SIGWINCH, on_resize, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);

@@ -8,7 +8,9 @@ own in the foreground, and obeys commands from a pipe, one a line:
   signal N   signal N to the job's process group
 
 It reports on another pipe, one a line: "started PID", "stopped SIG" and "exit STATUS" (a negative
-status is the signal that ended the job). Like a shell it writes "Stopped" and "fg" on the terminal."""
+status is the signal that ended the job). Like a shell it writes "Stopped" and "fg" on the terminal,
+and like a line-editing shell it reads with echo off while the job is stopped, and gives the job the
+terminal's settings back with fg."""
 
 import fcntl
 import os
@@ -46,6 +48,7 @@ def main():
     os.tcsetpgrp(tty, job)
     report(f"started {job}")
     pending = b""
+    job_mode = None  # the terminal's settings for the job, while the shell has its own
     while True:
         ready, _, _ = select.select([commands], [], [], 0.01)
         if ready:
@@ -53,16 +56,27 @@ def main():
             pending += chunk
             while b"\n" in pending:
                 line, pending = pending.split(b"\n", 1)
-                obey(line.decode().split(), job, tty)
+                words = line.decode().split()
+                if words == ["fg"] and job_mode is not None:
+                    termios.tcsetattr(tty, termios.TCSANOW, job_mode)
+                    job_mode = None
+                obey(words, job, tty)
         pid, status = os.waitpid(job, os.WNOHANG | os.WUNTRACED)
         if pid == 0:
             continue
         if os.WIFSTOPPED(status):
             os.tcsetpgrp(tty, os.getpgrp())
+            if job_mode is None:
+                job_mode = termios.tcgetattr(tty)
+                quiet = termios.tcgetattr(tty)
+                quiet[3] &= ~termios.ECHO
+                termios.tcsetattr(tty, termios.TCSANOW, quiet)
             os.write(tty, b"\r\n[1]+  Stopped                 newexp\r\n$ ")
             report(f"stopped {os.WSTOPSIG(status)}")
             continue
         os.tcsetpgrp(tty, os.getpgrp())
+        if job_mode is not None:
+            termios.tcsetattr(tty, termios.TCSANOW, job_mode)
         report(f"exit {os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)}")
         return
 

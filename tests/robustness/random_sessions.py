@@ -32,6 +32,9 @@ class Driver:
                                keyboard_protocol=rng.random() < 0.7, rng=rng)
         self.faults = []
         self.allowed_signals = {0}
+        # Output from a stop to the fg that follows, or from a terminating signal on, where the line
+        # discipline echoes what comes (typed keys, the terminal's late replies): not the program's.
+        self.shell_time = []
 
     def fault(self, check, text):
         self.faults.append((check, text))
@@ -68,7 +71,6 @@ class Driver:
             first = (s.rows, s.cols)
             for _ in range(self.rng.randint(2, 5)):
                 s.set_size(*random_size(self.rng))
-                s.pump(0.002)
             s.set_size(*first)
             why = "a burst of resizes"
         else:
@@ -88,10 +90,9 @@ class Driver:
     def stop(self):
         s = self.session
         if not self.as_job:
-            start = len(s.output)
             s.signal(signal.SIGTSTP)  # an orphaned group: the stop is not carried out
-            self.expect_redrawn(start, "a stop that did not stop")
             return
+        stopped_at = len(s.output)
         s.signal(signal.SIGTSTP)
         try:
             s.wait_report("stopped", 2.0)
@@ -108,6 +109,7 @@ class Driver:
         start = len(s.output)
         s.shell("fg")
         s.pump(0.02)
+        self.shell_time.append((stopped_at, len(s.output)))
         self.expect_redrawn(start, "a stop and fg")
 
     ACTIONS = ["text", "text", "key", "key", "truncated", "paste", "noise", "resize", "resize", "interrupt",
@@ -131,12 +133,15 @@ class Driver:
         return "break"
 
     def end_by_signal(self, sig):
+        # What was typed and not yet read is echoed once the terminal is put back: not the program's.
+        self.shell_time.append((len(self.session.output), None))
         self.session.signal(sig)
         self.allowed_signals |= {-sig}
         return sig.name
 
     def end_by_killing_the_stopped_job(self):
         s = self.session
+        self.shell_time.append((len(s.output), None))
         s.signal(signal.SIGTSTP)
         try:
             s.wait_report("stopped", 2.0)
@@ -149,6 +154,9 @@ class Driver:
     def run(self):
         s = self.session
         try:
+            # Nothing before the program's first bytes: until then the line discipline echoes what is
+            # typed and a SIGINT finds no handler yet.
+            s.wait_until(lambda: s.output or s.ended(), 10)
             s.pump(self.rng.uniform(0, 0.05))
             for _ in range(self.rng.randint(3, 12)):
                 getattr(self, self.rng.choice(self.ACTIONS))()
@@ -169,6 +177,13 @@ class Driver:
             s.close()
         return self.faults
 
+    def programs_output(self):
+        kept, at = bytearray(), 0
+        for start, end in self.shell_time:
+            kept += self.session.output[at:start]
+            at = len(self.session.output) if end is None else end
+        return kept + self.session.output[at:]
+
     def check(self, how):
         s = self.session
         status = s.status
@@ -178,7 +193,7 @@ class Driver:
             self.fault("terminal mode", f"stty settings changed after {how}")
         for fault in mode_faults(bytes(s.output)):
             self.fault("modes", f"{fault} after {how}")
-        bad = malformed(s.output)
+        bad = malformed(self.programs_output())
         if bad:
             self.fault("well formed", f"unexpected output {bad[:3]}")
         if s.stderr:

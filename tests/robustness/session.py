@@ -59,6 +59,7 @@ class Session:
         self.output = bytearray()
         self.outbox = bytearray()
         self.scheduled = []  # (when, bytes) written to the terminal later
+        self.held = bytearray()  # typed while a reply is on its way in pieces: comes after it
         self.reports = []
         self.stderr = bytearray()
         self.status = None
@@ -126,6 +127,9 @@ class Session:
             for when, data in [s for s in self.scheduled if s[0] <= now]:
                 self.scheduled.remove((when, data))
                 self.outbox += data
+            if self.held and not self.scheduled:
+                self.outbox += self.held
+                self.held.clear()
             if self.outbox and self.master is not None:
                 try:
                     n = os.write(self.master, self.outbox)
@@ -166,7 +170,8 @@ class Session:
                 self.status = int(line.split()[1])
 
     def type(self, data: bytes):
-        self.outbox += data
+        """Keys typed: a terminal sends them before or after a reply, never inside one."""
+        (self.held if self.scheduled else self.outbox).extend(data)
         self.pump()
 
     # Waiting on what is expected.

@@ -1,12 +1,13 @@
 """System calls that fail: each failure gets a defined recovery, or a clear message on standard error
 and exit status 1, and the terminal is left as it was found. strace makes the calls fail."""
 
+import functools
 import shutil
 import subprocess
 import unittest
 
 from session import Session, mode_faults
-from test_start_end_windows import calls_in_a_session, short_session
+from test_start_end_windows import each_call, short_session
 
 
 def traced(*strace):
@@ -48,14 +49,16 @@ class FailurePaths(unittest.TestCase):
         self.assert_failed_clearly(s, b"newexp: ")
 
 
+def fail_at(call, n, error):
+    return short_session(["-o", "/dev/null", "-e", f"trace={call}", "-e", f"inject={call}:error={error}:when={n}"])
+
+
 def failing_each(call, error):
     """{n: faults} for the n-th `call` of a short session failing with `error`. An end with status 0
     leaves the terminal as it was found; an end with status 1 says why (the terminal may be gone,
     so what it was left with is not asked)."""
     found = {}
-    for n in range(1, calls_in_a_session(call) + 3):
-        status, faults, stderr = short_session(["-o", "/dev/null", "-e", f"trace={call}",
-                                                "-e", f"inject={call}:error={error}:when={n}"])
+    for n, (status, faults, stderr) in each_call(call, functools.partial(fail_at, error=error)).items():
         if status == 1:
             faults = [] if b"newexp: " in stderr else ["status 1 without a message"]
         elif status != 0:

@@ -50,10 +50,11 @@ class RandomSessions(unittest.TestCase):
 # Seeds that found faults, kept as fixed cases: (seed, the check it failed, what it found).
 FAULT_SEEDS = [
     (7, "modes", "a stray SIGCONT to a session leader pushes the keyboard mode again"),
-    (6, "modes", "bg, then fg, then kill %1 of the stopped job: one push too many"),
-    (9, "redraw", "a stop of a session leader (not carried out): the size request is not drawn again"),
+    (2, "modes", "a stray SIGCONT and two stops of a job on a small terminal: one push too many"),
+    (6, "modes", "a job stopped and continued in the break's wait for a key, then killed: one push too many"),
+    (2, "redraw", "a stop and fg of a job on a terminal too small"),
     (12, "redraw", "a stop and fg of a job on a terminal one row short"),
-    (38, "redraw", "a burst of resizes ending at the size it had"),
+    (10, "redraw", "a burst of resizes ending at the size it had, too small"),
 ]
 
 

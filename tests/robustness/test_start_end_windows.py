@@ -2,6 +2,7 @@
 end: whenever it comes, the terminal is left as it was found. strace delivers the signal at the
 n-th call of one kind (ioctl: the terminal's modes and size; write: the bytes sent to it)."""
 
+import concurrent.futures
 import os
 import shutil
 import signal
@@ -54,16 +55,21 @@ def calls_in_a_session(call):
             return sum(1 for line in f if line.startswith(call + "("))
 
 
+def signal_at(call, n):
+    return short_session(["-o", "/dev/null", "-e", f"trace={call}", "-e", f"inject={call}:signal=SIGTERM:when={n}"])
+
+
+def each_call(call, session, workers=4):
+    """session(call, n) for every n-th call of a short session (a few calls more or fewer in one run
+    are no matter: a run that the n-th call does not reach ends normally), a few at a time."""
+    steps = range(1, calls_in_a_session(call) + 3)
+    with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
+        return dict(zip(steps, pool.map(session, [call] * len(steps), steps)))
+
+
 def step_through(call):
-    """{n: faults} for a signal at each n-th call of the session (a few more or fewer calls in one
-    run are no matter: a run that the signal does not reach ends normally)."""
-    found = {}
-    for n in range(1, calls_in_a_session(call) + 3):
-        status, faults, _ = short_session(["-o", "/dev/null", "-e", f"trace={call}",
-                                           "-e", f"inject={call}:signal=SIGTERM:when={n}"])
-        if faults:
-            found[n] = faults
-    return found
+    """{n: faults} for a signal at each n-th call of the session."""
+    return {n: faults for n, (_, faults, _) in each_call(call, signal_at).items() if faults}
 
 
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
