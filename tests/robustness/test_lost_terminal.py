@@ -4,6 +4,7 @@ within a second, and puts back what can be put back."""
 import os
 import signal
 import subprocess
+import tempfile
 import unittest
 
 from session import Session, mode_faults
@@ -114,6 +115,25 @@ class StoppedJob(Base):
         s.shell("fg")
         self.assert_ends_within_a_second(s, {-signal.SIGTERM})
         self.assert_put_back(s)
+
+
+class LongRestore(Base):
+    def test_a_long_cursor_show_string_is_sent_whole_by_a_terminating_signal(self):
+        # A terminal whose entry shows the cursor with a long string (here, padded with resets).
+        cnorm = "\\E[0m" * 150 + "\\E[?12l\\E[?25h"
+        with tempfile.TemporaryDirectory(prefix="newexp-terminfo-") as d:
+            source = os.path.join(d, "long.src")
+            with open(source, "w") as f:
+                f.write(f"long-cnorm|a terminal that shows its cursor at length,\n\tcnorm={cnorm}, use=xterm-256color,\n")
+            subprocess.run(["tic", "-x", "-o", d, source], check=True, capture_output=True)
+            s = self.session(as_job=False, env={"TERM": "long-cnorm", "TERMINFO": d})
+            start = len(s.output)
+            s.signal(signal.SIGTERM)
+            self.assert_ends_within_a_second(s, {-signal.SIGTERM})
+            s.pump(0.05)
+        sent = bytes(s.output[start:])
+        self.assertTrue(sent.endswith(b"\x1b[0m" * 150 + b"\x1b[?12l\x1b[?25h"),
+                        f"{len(sent)} bytes sent, ending {sent[-40:]!r}")
 
 
 class IgnoredAtStart(Base):
