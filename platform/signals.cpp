@@ -1,36 +1,121 @@
 #include "platform/signals.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 
 namespace newexp {
 namespace {
 
+// How long a handler tries to write the restore bytes to a terminal that does not read (flow
+// control, a stalled link) before it gives up on them and ends the program anyway.
+constexpr long kRestoreBudgetMilliseconds = 200;
+
 int wake_pipe[2] = {-1, -1};
 
-// Read by handlers: written only while those signals cannot run in between the fields' updates
-// matter (a handler that sees fd -1 restores nothing).
-volatile sig_atomic_t restore_fd = -1;
-termios restore_mode;
-char restore_bytes[512];
-volatile sig_atomic_t restore_length = 0;
+// The emergency restore, in two slots: the main loop fills the one not in use and then publishes
+// it with one atomic store, so that a handler, which runs on the same thread, finds a whole slot.
+struct RestoreSlot {
+  int fd = -1;        // the terminal, for its mode
+  int write_fd = -1;  // the same terminal opened again without blocking, or fd
+  termios mode{};     // as it was found
+  const char* bytes = nullptr;
+  std::size_t length = 0;
+  std::unique_ptr<char[]> storage;  // owns bytes; touched only while the slot is not in use
+  std::size_t capacity = 0;
+};
 
-void emergency_restore() {
-  const int fd = restore_fd;
-  if (fd < 0) return;
-  for (sig_atomic_t done = 0; done < restore_length;) {
-    const ssize_t n = write(fd, restore_bytes + done, static_cast<size_t>(restore_length - done));
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      break;
-    }
-    done += static_cast<sig_atomic_t>(n);
+RestoreSlot slots[2];
+std::atomic<int> active_slot{-1};  // -1: nothing to restore
+std::atomic<bool> put_back_by_stop{false};
+std::atomic<int> continues{0};  // SIGCONTs handled: tells a stop carried out from one that was not
+// A session leader's process group is orphaned: the system does not carry out its stops, so a stop
+// signal leaves its terminal alone.
+std::atomic<bool> stops_carried_out{true};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "handlers may only touch lock-free atomics");
+
+// A private, non-blocking open file description of the terminal: setting O_NONBLOCK on the one the
+// program shares with its shell would change it for the shell too.
+int private_fd_for = -1;
+int private_fd = -1;
+
+int open_without_blocking(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) != 0) std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+  return ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int writer_for(int fd) {
+  if (fd != private_fd_for) {
+    if (private_fd >= 0) close(private_fd);
+    private_fd = fd >= 0 ? open_without_blocking(fd) : -1;
+    private_fd_for = fd;
   }
-  tcsetattr(fd, TCSADRAIN, &restore_mode);
+  return private_fd >= 0 ? private_fd : fd;
+}
+
+long milliseconds_left(const timespec& deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long left = (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+  return left < 0 ? 0 : left;
+}
+
+// Writes as much of the bytes as the terminal takes within the budget.
+void write_bounded(int fd, const char* bytes, std::size_t length) {
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += kRestoreBudgetMilliseconds / 1000;
+  deadline.tv_nsec += (kRestoreBudgetMilliseconds % 1000) * 1000000;
+  if (deadline.tv_nsec >= 1000000000) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000;
+  }
+  std::size_t done = 0;
+  while (done < length) {
+    pollfd writable = {fd, POLLOUT, 0};
+    const long left = milliseconds_left(deadline);
+    const int ready = poll(&writable, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (left == 0) return;
+      continue;
+    }
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Puts the terminal back from a handler: the bytes within the budget, then the mode at once (a
+// drain would wait on the terminal). SIGTTOU and SIGTTIN are held meanwhile, so that this works
+// from a background process group too instead of stopping the program again. True when there was
+// something to put back; it is then no longer armed.
+bool emergency_restore() {
+  const int index = active_slot.exchange(-1);
+  if (index < 0) return false;
+  const int saved_errno = errno;
+  const RestoreSlot& slot = slots[index];
+  sigset_t background, previous;
+  sigemptyset(&background);
+  sigaddset(&background, SIGTTOU);
+  sigaddset(&background, SIGTTIN);
+  sigprocmask(SIG_BLOCK, &background, &previous);
+  write_bounded(slot.write_fd, slot.bytes, slot.length);
+  tcsetattr(slot.fd, TCSANOW, &slot.mode);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = saved_errno;
+  return true;
 }
 
 void notify(char what) {
@@ -41,7 +126,10 @@ void notify(char what) {
 
 void on_interrupt(int) { notify('I'); }
 void on_resize(int) { notify('W'); }
-void on_continue(int) { notify('C'); }
+void on_continue(int) {
+  continues.fetch_add(1);
+  notify('C');
+}
 
 // SIGTERM, SIGHUP and the crash signals: the terminal back, then the signal's own action.
 void on_fatal(int sig) {
@@ -50,20 +138,41 @@ void on_fatal(int sig) {
   raise(sig);
 }
 
-void on_stop(int);
+// The signals whose handlers touch the terminal or the restore: none of them runs inside another.
+// SIGCONT is not among them: its handler only leaves a notice, and it must be able to run inside a
+// stop handler, to tell that the stop was carried out.
+sigset_t terminal_signals(bool with_background) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGWINCH}) sigaddset(&set, sig);
+  if (with_background) {
+    sigaddset(&set, SIGTTOU);
+    sigaddset(&set, SIGTTIN);
+  }
+  return set;
+}
 
 void install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = terminal_signals(true);
   action.sa_flags = flags;
   sigaction(sig, &action, nullptr);
 }
 
-// A stop from outside: the terminal back, stop, and on continuing the main loop takes it again.
+bool ignored_at_start(int sig) {
+  struct sigaction current {};
+  return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A stop from outside: the terminal back, stop. The SIGCONT that continues the program tells the
+// main loop to take the terminal again; when the stop is not carried out (the process group is
+// orphaned, as a session leader's is), this handler tells it instead.
 void on_stop(int sig) {
+  if (!stops_carried_out.load()) return;
   const int saved_errno = errno;
-  emergency_restore();
+  if (emergency_restore()) put_back_by_stop.store(true);
+  const int continues_before = continues.load();
   signal(sig, SIG_DFL);
   sigset_t unblock;
   sigemptyset(&unblock);
@@ -71,55 +180,94 @@ void on_stop(int sig) {
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(sig);
   install(sig, on_stop, SA_RESTART);
-  notify('C');
+  if (continues.load() == continues_before) notify('C');
   errno = saved_errno;
+}
+
+[[noreturn]] void fail_setup(const char* what) {
+  std::fprintf(stderr, "newexp: cannot %s: %s\n", what, std::strerror(errno));
+  std::exit(1);
+}
+
+void make_wake_pipe() {
+  if (wake_pipe[0] >= 0) return;
+  if (pipe(wake_pipe) != 0) fail_setup("make the signal pipe");
+  for (int fd : wake_pipe) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      fail_setup("set up the signal pipe");
+    }
+  }
 }
 
 }  // namespace
 
 void install_signal_handlers() {
-  if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {
-    for (int fd : wake_pipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  make_wake_pipe();
+  stops_carried_out.store(getsid(0) != getpid());
   install(SIGINT, on_interrupt, SA_RESTART);
   install(SIGWINCH, on_resize, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);
-  install(SIGTSTP, on_stop, SA_RESTART);
-  install(SIGTTIN, on_stop, SA_RESTART);
-  install(SIGTTOU, on_stop, SA_RESTART);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_fatal, 0);
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    if (!ignored_at_start(sig)) install(sig, on_stop, SA_RESTART);
+  }
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    if (!ignored_at_start(sig)) install(sig, on_fatal, 0);
+  }
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, SA_NODEFER);
   signal(SIGPIPE, SIG_IGN);  // a closed standard output is reported by write() instead
 }
 
 void set_emergency_restore(int fd, const termios& saved, std::string_view bytes) {
-  restore_fd = -1;
-  restore_mode = saved;
-  const std::size_t length = bytes.size() < sizeof restore_bytes ? bytes.size() : sizeof restore_bytes;
-  std::memcpy(restore_bytes, bytes.data(), length);
-  restore_length = static_cast<sig_atomic_t>(length);
-  restore_fd = fd;
+  if (fd < 0) {
+    clear_emergency_restore();
+    return;
+  }
+  const int index = active_slot.load() == 0 ? 1 : 0;
+  RestoreSlot& slot = slots[index];
+  if (slot.capacity < bytes.size()) {
+    slot.storage = std::make_unique<char[]>(bytes.size());
+    slot.capacity = bytes.size();
+  }
+  if (!bytes.empty()) std::memcpy(slot.storage.get(), bytes.data(), bytes.size());
+  slot.fd = fd;
+  slot.write_fd = writer_for(fd);
+  slot.mode = saved;
+  slot.bytes = slot.storage.get();
+  slot.length = bytes.size();
+  put_back_by_stop.store(false);
+  active_slot.store(index);
 }
 
-void clear_emergency_restore() { restore_fd = -1; }
+void clear_emergency_restore() { active_slot.store(-1); }
+
+bool terminal_put_back_by_signal() { return put_back_by_stop.load(); }
+
+SignalHold::SignalHold(bool from_background) {
+  const sigset_t held = terminal_signals(from_background);
+  sigprocmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalHold::~SignalHold() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 int signal_wake_fd() { return wake_pipe[0]; }
 
 bool handle_signals(const SignalActions& actions) {
   bool interrupted = false;
+  bool resized = false;
+  bool resumed = false;
   char what[64];
   for (;;) {
     const ssize_t n = read(wake_pipe[0], what, sizeof what);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
-      if (what[i] == 'I') interrupted = true;
-      if (what[i] == 'W' && actions.on_resize) actions.on_resize();
-      if (what[i] == 'C' && actions.on_resume) actions.on_resume();
+      interrupted |= what[i] == 'I';
+      resized |= what[i] == 'W';
+      resumed |= what[i] == 'C';
     }
   }
+  if (resumed && actions.on_resume) actions.on_resume();
+  if (resized && actions.on_resize) actions.on_resize();
   return interrupted;
 }
 

@@ -3,6 +3,7 @@
 // the terminal with prepared bytes; everything else happens in the main loop.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <functional>
@@ -10,12 +11,39 @@
 
 namespace newexp {
 
+// Installs the handlers. A terminating or stop signal that was ignored when the program started
+// stays ignored (started under nohup, or by a shell without job control); SIGINT is always caught,
+// being the Ctrl-Break key. When the signal pipe cannot be made, says so on standard error and
+// ends with status 1: nothing of the terminal has been changed yet.
 void install_signal_handlers();
 
 // What a handler needs to put the terminal back on its own: the terminal, its saved mode, and the
-// bytes that reset it. Set once the terminal is in the program's mode; fd -1 for none.
+// bytes that reset it. Set once the terminal is in the program's mode; fd -1 for none. Setting it
+// again replaces it whole: a handler sees the old data or the new, never a mix, and never none.
 void set_emergency_restore(int fd, const termios& saved, std::string_view bytes);
 void clear_emergency_restore();
+
+// True when a stop signal has put the terminal back since the restore was last set; the restore is
+// then no longer armed, so that nothing is undone twice. The program's mode, and everything the
+// restore bytes undo, must be set again before the restore is set again.
+bool terminal_put_back_by_signal();
+
+// Holds back the signals whose handlers touch the terminal (the terminating ones, the stops from
+// the keyboard, resize) while the terminal changes hands, so that none comes between
+// a change and the restore that undoes it; they are delivered when the hold ends. With
+// `from_background`, SIGTTOU and SIGTTIN are held too, so that the terminal can be put back even
+// from a background process group (as shells do); otherwise taking the terminal from the
+// background still stops the program, as it should.
+class SignalHold {
+ public:
+  explicit SignalHold(bool from_background = false);
+  ~SignalHold();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // The read end of the self-pipe: readable when a signal is waiting to be handled.
 int signal_wake_fd();
@@ -27,6 +55,7 @@ struct SignalActions {
 };
 
 // Handles the signals that came since the last call; true when a SIGINT (Ctrl-Break) was among them.
+// Each action runs at most once per call, however many of its signals came.
 bool handle_signals(const SignalActions& actions);
 
 }  // namespace newexp

@@ -1,0 +1,85 @@
+"""System calls that fail: each failure gets a defined recovery, or a clear message on standard error
+and exit status 1, and the terminal is left as it was found. strace makes the calls fail."""
+
+import functools
+import shutil
+import subprocess
+import unittest
+
+from session import Session, mode_faults
+from test_start_end_windows import each_call, short_session
+
+
+def traced(*strace):
+    return ["strace", "-qq", "-o", "/dev/null", *strace, "--"]
+
+
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class FailurePaths(unittest.TestCase):
+    def session(self, strace, **options):
+        s = Session(as_job=False, wrapper=traced(*strace), **options)
+        self.addCleanup(s.close)
+        return s
+
+    def assert_failed_clearly(self, s, message):
+        self.assertTrue(s.wait_end(2.0), "the program did not end")
+        self.assertEqual(s.status, 1)
+        s.pump(0.02)
+        self.assertIn(message, bytes(s.stderr))
+        self.assertEqual(s.mode_now(), s.mode_before, "stty settings")
+        self.assertEqual(mode_faults(bytes(s.output)), [])
+
+    def test_no_signal_pipe(self):
+        s = self.session(["-e", "trace=pipe,pipe2", "-e", "inject=pipe,pipe2:error=EMFILE"])
+        self.assert_failed_clearly(s, b"newexp: cannot make the signal pipe: Too many open files\n")
+        self.assertEqual(bytes(s.output), b"", "nothing sent to the terminal")
+
+    # Waits for the standard input to report a failed poll instead of taking it for its end.
+    @unittest.expectedFailure
+    def test_poll_of_redirected_input_fails(self):
+        s = self.session(["-e", "trace=poll,ppoll", "-e", "inject=poll,ppoll:error=ENOMEM"],
+                         stdin=subprocess.PIPE)
+        self.assert_failed_clearly(s, b"newexp: ")
+
+    # Waits for the keyboard to report a failed poll instead of polling again at once, for ever.
+    @unittest.expectedFailure
+    def test_poll_of_the_keyboard_fails(self):
+        s = self.session(["-e", "trace=poll,ppoll", "-e", "inject=poll,ppoll:error=ENOMEM:when=4+"])
+        s.type(b" ")
+        self.assert_failed_clearly(s, b"newexp: ")
+
+
+def fail_at(call, n, error):
+    return short_session(["-o", "/dev/null", "-e", f"trace={call}", "-e", f"inject={call}:error={error}:when={n}"])
+
+
+def failing_each(call, error):
+    """{n: faults} for the n-th `call` of a short session failing with `error`. An end with status 0
+    leaves the terminal as it was found; an end with status 1 says why (the terminal may be gone,
+    so what it was left with is not asked)."""
+    found = {}
+    for n, (status, faults, stderr) in each_call(call, functools.partial(fail_at, error=error)).items():
+        if status == 1:
+            faults = [] if b"newexp: " in stderr else ["status 1 without a message"]
+        elif status != 0:
+            faults.append(f"exit status {status}")
+        if faults:
+            found[n] = faults
+    return found
+
+
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class EachTerminalCallFailing(unittest.TestCase):
+    # Waits for the terminal layer to check its mode changes and to end on a terminal it cannot open.
+    @unittest.expectedFailure
+    def test_each_ioctl_failing(self):
+        self.assertEqual(failing_each("ioctl", "EIO"), {})
+
+    # Waits for the terminal layer to end with a message when it cannot write to the terminal.
+    @unittest.expectedFailure
+    def test_each_write_failing(self):
+        self.assertEqual(failing_each("write", "EIO"), {})
+
+
+if __name__ == "__main__":
+    unittest.main()

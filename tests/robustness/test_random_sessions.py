@@ -1,0 +1,71 @@
+"""A few hundred randomized sessions on a pseudo-terminal, as a job of a shell and as a session
+leader: after each, the terminal must be as it was found and the output well formed."""
+
+import os
+import unittest
+
+from random_sessions import Driver, run_sessions
+
+SESSIONS = int(os.environ.get("NEWEXP_SESSIONS", "300"))
+
+
+class RandomSessions(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.found = run_sessions(range(SESSIONS))
+
+    def assert_none(self, check):
+        faults = self.found.get(check, [])
+        self.assertEqual(faults, [], f"{len(faults)} sessions: " + "; ".join(f"seed {s}: {t}" for s, t in faults[:10]))
+
+    def test_every_session_ends_in_time(self):
+        self.assert_none("end")
+
+    def test_exit_status_is_a_normal_end_or_the_signal(self):
+        self.assert_none("status")
+
+    def test_terminal_settings_put_back(self):
+        self.assert_none("terminal mode")
+
+    def test_a_stop_stops_the_job(self):
+        self.assert_none("stop")
+
+    # Waits for the terminal layer to take the terminal again only after a stop that put it back.
+    @unittest.expectedFailure
+    def test_modes_put_back_as_often_as_set(self):
+        self.assert_none("modes")
+
+    # Waits for the size request to be drawn again after a continue and after resizes.
+    @unittest.expectedFailure
+    def test_size_request_redrawn_after_continue_and_resize(self):
+        self.assert_none("redraw")
+
+    def test_output_well_formed(self):
+        self.assert_none("well formed")
+
+    def test_nothing_on_standard_error(self):
+        self.assert_none("stderr")
+
+
+# Seeds that found faults, kept as fixed cases: (seed, the check it failed, what it found).
+FAULT_SEEDS = [
+    (7, "modes", "a stray SIGCONT to a session leader pushes the keyboard mode again"),
+    (2, "modes", "a stray SIGCONT and two stops of a job on a small terminal: one push too many"),
+    (6, "modes", "a job stopped and continued in the break's wait for a key, then killed: one push too many"),
+    (2, "redraw", "a stop and fg of a job on a terminal too small"),
+    (12, "redraw", "a stop and fg of a job on a terminal one row short"),
+    (10, "redraw", "a burst of resizes ending at the size it had, too small"),
+]
+
+
+class FaultSeeds(unittest.TestCase):
+    # Waits for the same two fixes as above.
+    @unittest.expectedFailure
+    def test_seeds_that_found_faults(self):
+        for seed, check, what in FAULT_SEEDS:
+            with self.subTest(seed=seed, what=what):
+                self.assertEqual([t for c, t in Driver(seed).run() if c == check], [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,89 @@
+"""A signal at every terminal call of a whole session, from the first at start to the last at the
+end: whenever it comes, the terminal is left as it was found. strace delivers the signal at the
+n-th call of one kind (ioctl: the terminal's modes and size; write: the bytes sent to it)."""
+
+import concurrent.futures
+import os
+import shutil
+import signal
+import tempfile
+import unittest
+
+from session import Session, mode_faults
+
+def short_session(strace):
+    """A short session (banner, key, break, key) under strace: its exit status, what it left behind
+    and its standard error."""
+    s = Session(as_job=False, wrapper=["strace", "-qq", *strace, "--"])
+    try:
+        # Each key once its prompt shows (or after a while: a terminal call that failed may have
+        # kept the prompt from the screen, and the program must still end).
+        for expected, key in [(b"Press any key to continue", b" "), (b"Enter Class:", b"\x03"),
+                              (b"Hit any key to return to system", None)]:
+            s.wait_until(lambda: expected in s.output or s.ended(), 2)
+            if s.ended():
+                break
+            if key:
+                s.type(key)
+        for _ in range(12):  # the first keys may fall into the pause before the wait for a key
+            if s.wait_end(0.25):
+                break
+            s.type(b"x")
+        if not s.ended():
+            s.status = "still running"
+        s.pump(0.02)
+        return s.status, faults_of(s), bytes(s.stderr)
+    finally:
+        s.close()
+
+
+def faults_of(s):
+    faults = []
+    if s.status not in (0, -signal.SIGTERM):
+        faults.append(f"exit status {s.status}")
+    if s.mode_now() != s.mode_before:
+        faults.append("stty settings changed")
+    return faults + mode_faults(bytes(s.output))
+
+
+def calls_in_a_session(call):
+    with tempfile.TemporaryDirectory(prefix="newexp-strace-") as d:
+        log = os.path.join(d, "log")
+        status, faults, _ = short_session(["-o", log, "-e", f"trace={call}"])
+        assert (status, faults) == (0, []), f"the session alone: {status} {faults}"
+        with open(log) as f:
+            return sum(1 for line in f if line.startswith(call + "("))
+
+
+def signal_at(call, n):
+    return short_session(["-o", "/dev/null", "-e", f"trace={call}", "-e", f"inject={call}:signal=SIGTERM:when={n}"])
+
+
+def each_call(call, session, workers=4):
+    """session(call, n) for every n-th call of a short session (a few calls more or fewer in one run
+    are no matter: a run that the n-th call does not reach ends normally), a few at a time."""
+    steps = range(1, calls_in_a_session(call) + 3)
+    with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
+        return dict(zip(steps, pool.map(session, [call] * len(steps), steps)))
+
+
+def step_through(call):
+    """{n: faults} for a signal at each n-th call of the session."""
+    return {n: faults for n, (_, faults, _) in each_call(call, signal_at).items() if faults}
+
+
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class SignalAtEveryTerminalCall(unittest.TestCase):
+    # Waits for the handled signals to be held while the terminal changes hands at start and end.
+    @unittest.expectedFailure
+    def test_sigterm_at_each_ioctl(self):
+        self.assertEqual(step_through("ioctl"), {})
+
+    # Waits for the handled signals to be held while the terminal changes hands at start and end.
+    @unittest.expectedFailure
+    def test_sigterm_at_each_write(self):
+        self.assertEqual(step_through("write"), {})
+
+
+if __name__ == "__main__":
+    unittest.main()
