@@ -16,6 +16,8 @@ from harness import Tmux  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NEWEXP_EXE = os.path.abspath(os.environ.get("NEWEXP_EXE") or os.path.join(HERE, "..", "..", "build-windows", "newexp.exe"))
+CONSOLE_STATE_EXE = os.path.abspath(
+    os.environ.get("CONSOLE_STATE_EXE") or os.path.join(HERE, "..", "..", "build-windows", "tests", "console_state.exe"))
 UNIT_TESTS_EXE = os.path.abspath(
     os.environ.get("UNIT_TESTS_EXE") or os.path.join(HERE, "..", "..", "build-windows", "tests", "unit_tests.exe"))
 NEWEXP_LINUX = os.path.abspath(os.environ.get("NEWEXP_LINUX") or os.path.join(HERE, "..", "..", "build", "newexp"))
@@ -232,6 +234,60 @@ class WineConsoleInTmux(unittest.TestCase):
         self.assertEqual(linux.exit_status(), 0)
         self.assertEqual(windows.modes()[0], windows.modes()[1])
         self.assertEqual(windows.rows()[16], "Enter Class: 12*Break*")
+
+
+
+class ConsoleKeptOnEveryWayOut(unittest.TestCase):
+    """The program runs under a helper that sets the console's modes, cursor and attribute to values of
+    its own, and after the program's end reports whether they are as it set them."""
+
+    KEPT = "input mode kept, output mode kept, cursor kept, attribute kept"
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="newexp-wine-input-")
+        self.pane = None
+
+    def tearDown(self):
+        if self.pane:
+            self.pane.close()
+            shutil.rmtree(self.pane.dir, ignore_errors=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run_to_the_end(self, stdin=None, keys=()):
+        command = "trap : INT; wine " + shlex.quote(CONSOLE_STATE_EXE)
+        if stdin is not None:
+            path = os.path.join(self.dir, "input")
+            with open(path, "wb") as f:
+                f.write(stdin)
+            command += " --stdin " + shlex.quote("Z:" + path.replace("/", "\\"))
+        self.pane = start_in_tmux(command + " " + shlex.quote(NEWEXP_EXE))
+        for key in keys:
+            key(self.pane)
+        self.pane.exit_status(timeout=20)
+        rows = self.pane.wait_for(lambda rows: any(r.startswith("status ") for r in rows), what="the report")
+        return next(r for r in rows if r.startswith("status "))
+
+    def test_the_answer_n(self):
+        # The entries are typed ahead: the console keeps them until the program reads them.
+        keys = [lambda p: p.wait_for_text(23, "Press any key to continue"), lambda p: p.text(" ")]
+        keys += [lambda p, entry=entry: (p.text(entry), p.keys("Enter")) for entry in ["1", "1", "2", "3", "n"]]
+        self.assertEqual(self.run_to_the_end(keys=keys), "status 0: " + self.KEPT)
+
+    def test_a_break_in_an_entry(self):
+        keys = [lambda p: p.wait_for_text(23, "Press any key to continue"), lambda p: p.text(" "),
+                lambda p: p.wait_for_text(17, "Enter Class:"), lambda p: p.text("1"), lambda p: p.keys("C-c"),
+                lambda p: p.wait_for_text(18, "Hit any key to return to system"), key_until_ended]
+        self.assertEqual(self.run_to_the_end(keys=keys), "status 0: " + self.KEPT)
+
+    def test_redirected_input_ends(self):
+        # At the key wait (the end of the run), and within an entry (a fatal error).
+        for data in [b"", b"x1\r"]:
+            with self.subTest(data=data):
+                _, (_, linux_status) = run_both(data)
+                self.assertEqual(self.run_to_the_end(stdin=data), f"status {linux_status}: " + self.KEPT)
+                self.pane.close()
+                shutil.rmtree(self.pane.dir, ignore_errors=True)
+                self.pane = None
 
 
 if __name__ == "__main__":
