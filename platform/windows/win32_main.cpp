@@ -2,10 +2,14 @@
 // program, and puts the console back on every way out.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
 #include "platform/windows/win32_console.hpp"
@@ -79,7 +83,14 @@ int run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  const CommandLine command = read_command_line(arguments);
+  if (command.action != CommandLine::Action::Run) {
+    std::FILE* out = command.action == CommandLine::Action::PrintOutput ? stdout : stderr;
+    if (std::fputs(command.text.c_str(), out) < 0 || std::fflush(out) != 0) return 1;
+    return command.exit_status;
+  }
   try {
     return run();
   } catch (const std::exception& e) {

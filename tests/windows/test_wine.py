@@ -121,6 +121,17 @@ class RedirectedLikeLinux(unittest.TestCase):
             with self.subTest(data=data):
                 self.assert_same(data)
 
+    def test_command_line(self):
+        # Texts other than the program's own output are written as Windows text, with CR LF line ends.
+        for arguments in [["--version"], ["--help"], ["--bogus"], ["-h", "x"]]:
+            with self.subTest(arguments=arguments):
+                windows = subprocess.run(["wine", NEWEXP_EXE, *arguments], capture_output=True, env=wine_env(),
+                                         timeout=60)
+                linux = subprocess.run([NEWEXP_LINUX, *arguments], capture_output=True, timeout=60)
+                self.assertEqual(windows.stdout.replace(b"\r\n", b"\n"), linux.stdout)
+                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
+                self.assertEqual(windows.returncode, linux.returncode)
+
     def test_no87_is_announced(self):
         self.assert_same(b"x1\r1\r2\r3\rn\r", env={"NO87": "  coprocessor not used"})
 
