@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
-#include "app/newexp.hpp"
+#include "app/session.hpp"
 #include "console/console.hpp"
 #include "platform/signals.hpp"
 #include "platform/streams.hpp"
@@ -26,15 +25,6 @@ namespace {
 using namespace newexp;
 
 constexpr int kReplyDrainMilliseconds = 500;
-
-// NO87 in the environment: a value that is not blank is written first, less its leading blanks.
-void announce_no87(Console& console) {
-  const char* value = std::getenv("NO87");
-  if (value == nullptr) return;
-  std::string_view text = value;
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  if (!text.empty()) console.print_text(text, Ending::EndLine);
-}
 
 int run() {
   const ClosedStreams closed = reserve_standard_streams();
@@ -80,18 +70,7 @@ int run() {
   setup.input = stdin_is_tty ? nullptr : &stdin_source;
   console.emplace(setup);
 
-  int status = 0;
-  try {
-    announce_no87(*console);
-    run_newexp(*console);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
-  try {
-    console->shutdown();
-  } catch (const ProgramEnd& end) {
-    if (status == 0) status = end.status;
-  }
+  const int status = run_session(*console);
   if (keyboard) keyboard->drain_replies(kReplyDrainMilliseconds);
   if (terminal) {
     const Position p = console->position();
