@@ -61,6 +61,9 @@ TerminalCaps read_terminal_caps(const Terminfo& terminfo, bool utf8) {
   caps.bell_text = sequence("bel", caps.bell_text);
   caps.cursor_save = sequence("sc", caps.cursor_save);
   caps.cursor_restore = sequence("rc", caps.cursor_restore);
+  caps.keypad_transmit_on = sequence("smkx", "");
+  caps.keypad_transmit_off = sequence("rmkx", "");
+  caps.can_address_cursor = terminfo.string_of("cup").has_value();
   const std::string cup = sequence("cup", std::string(kAnsiCup));
   if (cup != kAnsiCup) caps.cup_format = cup;
   const std::string csr = sequence("csr", std::string(kAnsiCsr));

@@ -24,7 +24,12 @@ struct TerminalCaps {
   std::string cursor_restore =
       "\x1b"
       "8";
-  std::string cup_format;  // terminfo's cup when it is not the ANSI one (then used through tiparm)
+  // Keypad transmit mode, as curses programs set it at start and reset it at every end (empty where
+  // the entry has none).
+  std::string keypad_transmit_on;
+  std::string keypad_transmit_off;
+  bool can_address_cursor = true;  // the entry has a cursor address (a dumb terminal has none)
+  std::string cup_format;          // terminfo's cup when it is not the ANSI one (then used through tiparm)
   std::string csr_format;
   // These stay ANSI on every terminal: the sequences terminfo lists for them do more.
   std::string full_scroll_region = "\x1b[r";  // the whole screen scrolls again (this homes the cursor)

@@ -25,7 +25,11 @@ constexpr const char* kEntries =
     "linux|the Linux console,\n"
     "\tcup=\\E[%i%p1%d;%p2%dH, civis=\\E[?25l\\E[?1c, cnorm=\\E[?25h\\E[?0c,\n"
     "linux-newexp|a variant of the Linux console,\n"
-    "\tuse=linux,\n";
+    "\tuse=linux,\n"
+    "newexp-keypad|a keypad transmit mode,\n"
+    "\tcup=\\E[%i%p1%d;%p2%dH, smkx=\\E[?1h\\E=, rmkx=\\E[?1l\\E>,\n"
+    "newexp-dumb|no cursor address, am,\n"
+    "\tbel=^G, cr=\\r,\n";
 
 class TerminalCapsTest : public ::testing::Test {
  protected:
@@ -115,6 +119,17 @@ TEST_F(TerminalCapsTest, ShowingTheCursorOnTheLinuxConsoleSendsItsShapeAgain) {
   EXPECT_EQ(out, "\x1b[?25h\x1b[?0c\x1b[?2c");
   // At the end the console's own reset, though the shape never changed from what it showed.
   EXPECT_NE(renderer.finish(1, 1, -1).find("\x1b[?0c"), std::string::npos);
+}
+
+TEST_F(TerminalCapsTest, KeypadTransmitAndCursorAddressComeFromTheEntry) {
+  const TerminalCaps keypad = caps_of("newexp-keypad");
+  EXPECT_EQ(keypad.keypad_transmit_on, "\x1b[?1h\x1b=");
+  EXPECT_EQ(keypad.keypad_transmit_off, "\x1b[?1l\x1b>");
+  EXPECT_TRUE(keypad.can_address_cursor);
+  const TerminalCaps dumb = caps_of("newexp-dumb");
+  EXPECT_EQ(dumb.keypad_transmit_on, "");
+  EXPECT_EQ(dumb.keypad_transmit_off, "");
+  EXPECT_FALSE(dumb.can_address_cursor);
 }
 
 TEST(Terminfo, AnUnknownOrUnsetTerminalIsTakenForXterm) {
