@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/screen_window.hpp"
 
 namespace newexp {
 namespace {
@@ -11,12 +12,8 @@ namespace {
 // Unchanged cells between two changed ones are rewritten rather than jumped over when there are
 // no more of them than a cursor move costs.
 constexpr int kMaxRewrittenGap = 4;
-constexpr std::string_view kEraseToLineEnd = "\x1b[K";
-
-std::string cursor_forward(int n) { return n == 1 ? "\x1b[C" : "\x1b[" + std::to_string(n) + "C"; }
-std::string cursor_back(int n) {
-  return n <= 3 ? std::string(static_cast<std::size_t>(n), '\b') : "\x1b[" + std::to_string(n) + "D";
-}
+// What the terminal shows where it was not erased: differs from every cell of the model.
+constexpr Cell kUnknownCell{0, 0};
 
 }  // namespace
 
@@ -27,11 +24,23 @@ void Renderer::invalidate() {
   cursor_ = TerminalCursor{};
 }
 
-void Renderer::setup(const Screen& screen, std::string& out) {
+void Renderer::set_terminal_rows(int rows) {
+  if (rows == terminal_rows_) return;
+  terminal_rows_ = rows;
+  invalidate();
+}
+
+void Renderer::setup(const Screen& screen, int rows, int top, std::string& out) {
   width_ = screen.width();
-  height_ = screen.height();
-  shadow_.assign(static_cast<std::size_t>(width_ * height_), Cell{});
-  out += caps_.scroll_region(1, height_ - 1);
+  model_height_ = screen.height();
+  rows_ = rows;
+  top_ = top;
+  area_bottom_ = shown_at(model_height_ - 1);
+  shadow_.assign(static_cast<std::size_t>(width_ * rows_), Cell{});
+  // Row 25 stays still while the rows above scroll; where the window leaves no row below the scroll
+  // area, the whole terminal is the scroll area.
+  out += area_bottom_ >= terminal_rows() ? caps_.full_scroll_region(terminal_rows())
+                                         : caps_.scroll_region(1, area_bottom_);
   out += caps_.text_attribute();
   cursor_.row = cursor_.col = 0;
   valid_ = true;
@@ -39,30 +48,62 @@ void Renderer::setup(const Screen& screen, std::string& out) {
 
 void Renderer::clear(std::string& out) {
   out += caps_.erase_screen;
+  if (caps_.erase_screen.empty()) {
+    std::fill(shadow_.begin(), shadow_.end(), kUnknownCell);  // every cell is written instead
+    cursor_.row = cursor_.col = 0;
+    return;
+  }
   std::fill(shadow_.begin(), shadow_.end(), Cell{});
   cursor_.row = cursor_.col = 1;
 }
 
-void Renderer::move_to(int row, int col, int height, std::string& out) {
+void Renderer::move_to(int row, int col, std::string& out) {
   if (cursor_.row == row && cursor_.col == col) return;
   std::string best = caps_.move(row, col);
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+  auto consider = [&best](const std::string& candidate, bool possible) {
+    if (possible && candidate.size() < best.size()) best = candidate;
   };
+  const std::string& cr = caps_.line_start;
+  const auto forward = [this](int n) { return caps_.cursor_forward(n); };
   if (cursor_.row == row) {
-    consider(col == 1 ? "\r" : "\r" + cursor_forward(col - 1));
-    if (cursor_.col != 0 && col > cursor_.col) consider(cursor_forward(col - cursor_.col));
-    if (cursor_.col != 0 && col < cursor_.col) consider(cursor_back(cursor_.col - col));
-  } else if (cursor_.row != 0 && row == cursor_.row + 1 && cursor_.row < height - 1) {
+    consider(col == 1 ? cr : cr + forward(col - 1), !cr.empty() && (col == 1 || !forward(col - 1).empty()));
+    if (cursor_.col != 0 && col > cursor_.col) {
+      const std::string ahead = forward(col - cursor_.col);
+      consider(ahead, !ahead.empty());
+      if (ahead.empty()) {
+        // No cursor-forward: the cells in between are written again.
+        std::string rewrite;
+        for (int c = cursor_.col; c < col; ++c) {
+          const Cell& cell = shadow(row, c);
+          if (cell == kUnknownCell) break;
+          rewrite += cell.ch >= 32 && cell.ch < 127 ? std::string(1, static_cast<char>(cell.ch))
+                                                    : (caps_.utf8 ? cp437_utf8(cell.ch) : std::string(1, '?'));
+        }
+        consider(rewrite, static_cast<int>(rewrite.size()) >= col - cursor_.col);
+      }
+    }
+    if (cursor_.col != 0 && col < cursor_.col) {
+      const std::string back = caps_.cursor_back(cursor_.col - col);
+      consider(back, !back.empty());
+    }
+  } else if (cursor_.row != 0 && row == cursor_.row + 1 && cursor_.row < area_bottom_ && !cr.empty() &&
+             !caps_.line_down.empty()) {
     // A line feed above the bottom of the scroll region only moves down.
-    consider(col == 1 ? "\r\n" : "\r\n" + cursor_forward(col - 1));
+    const std::string down = cr + caps_.line_down;
+    consider(col == 1 ? down : down + forward(col - 1), col == 1 || !forward(col - 1).empty());
   }
   out += best;
   cursor_.row = row;
   cursor_.col = col;
 }
 
-void Renderer::write_glyph(std::uint8_t ch, int width, std::string& out) {
+bool Renderer::writable(int row, int col) const {
+  // With an immediate wrap, the last column of a row at the bottom of a scrolling region scrolls.
+  if (col < width_ || !caps_.auto_margin || caps_.pending_wrap) return true;
+  return row != area_bottom_ && row != rows_ && row != terminal_rows();
+}
+
+void Renderer::write_glyph(std::uint8_t ch, std::string& out) {
   if (ch >= 32 && ch < 127) {
     out += static_cast<char>(ch);
   } else if (caps_.utf8) {
@@ -70,51 +111,67 @@ void Renderer::write_glyph(std::uint8_t ch, int width, std::string& out) {
   } else {
     out += (ch == 0 || ch == 255) ? ' ' : '?';
   }
-  cursor_.col = cursor_.col >= width ? 0 : cursor_.col + 1;
+  if (cursor_.col < width_) {
+    ++cursor_.col;
+  } else if (caps_.auto_margin && !caps_.pending_wrap) {
+    cursor_.row = cursor_.row + 1;  // wrapped at once (never on a row where that scrolls)
+    cursor_.col = 1;
+  } else {
+    cursor_.col = 0;  // unknown: a pending wrap, or the cursor held in the last column
+  }
 }
 
 void Renderer::update_row(const Screen& screen, int model_row, int shadow_row, std::string& out) {
   const int width = width_;
-  // From this column on the model's row is blank: one erase does it.
+  // From this column on the model's row is blank: one erase does it (without one, blanks are written).
   int blank_from = width + 1;
-  while (blank_from > 1 && screen.cell(model_row, blank_from - 1) == Cell{}) --blank_from;
+  if (!caps_.erase_to_line_end.empty()) {
+    while (blank_from > 1 && screen.cell(model_row, blank_from - 1) == Cell{}) --blank_from;
+  }
 
   int col = 1;
   while (col <= width) {
-    if (screen.cell(model_row, col) == shadow(shadow_row, col)) {
+    if (screen.cell(model_row, col) == shadow(shadow_row, col) || !writable(shadow_row, col)) {
       ++col;
       continue;
     }
     if (col >= blank_from) {
-      move_to(shadow_row, col, height_, out);
-      out += kEraseToLineEnd;
+      move_to(shadow_row, col, out);
+      out += caps_.erase_to_line_end;
       for (int c = col; c <= width; ++c) shadow(shadow_row, c) = Cell{};
       return;
     }
     // A run of changes, taking in short unchanged gaps.
     int last = col;
-    for (int c = col + 1; c <= width && c < blank_from; ++c) {
+    for (int c = col + 1; c <= width && c < blank_from && writable(shadow_row, c); ++c) {
       if (screen.cell(model_row, c) != shadow(shadow_row, c)) {
         last = c;
       } else if (c - last > kMaxRewrittenGap) {
         break;
       }
     }
-    move_to(shadow_row, col, height_, out);
+    move_to(shadow_row, col, out);
     for (int c = col; c <= last; ++c) {
       const Cell& cell = screen.cell(model_row, c);
-      write_glyph(cell.ch, width, out);
+      write_glyph(cell.ch, out);
       shadow(shadow_row, c) = cell;
     }
     col = last + 1;
   }
 }
 
+// The scroll area moves with a line feed at its bottom: inside the scroll region, or where the area
+// reaches the terminal's last row. Otherwise its rows are drawn again.
+bool Renderer::can_scroll_area() const {
+  return !caps_.scroll_line.empty() && (caps_.has_scroll_region() || area_bottom_ >= terminal_rows());
+}
+
 void Renderer::scroll_area(int lines, std::string& out) {
-  const int bottom = height_ - 1;
+  if (!can_scroll_area()) return;
+  const int bottom = area_bottom_;
   lines = std::min(lines, bottom);
-  if (cursor_.row != bottom) move_to(bottom, 1, height_, out);
-  out.append(static_cast<std::size_t>(lines), '\n');
+  if (cursor_.row != bottom) move_to(bottom, 1, out);
+  for (int i = 0; i < lines; ++i) out += caps_.scroll_line;
   auto first = shadow_.begin();
   auto area_end = first + static_cast<std::ptrdiff_t>(bottom * width_);
   std::move(first + static_cast<std::ptrdiff_t>(lines * width_), area_end, first);
@@ -122,11 +179,21 @@ void Renderer::scroll_area(int lines, std::string& out) {
 }
 
 void Renderer::scroll_all(std::string& out) {
-  out += caps_.scroll_region(1, height_);
-  out += caps_.move(height_, 1);
-  out += '\n';
-  out += caps_.scroll_region(1, height_ - 1);
-  cursor_.row = cursor_.col = 1;  // setting the region homes the cursor
+  if (caps_.scroll_line.empty()) return;
+  const bool whole_terminal_scrolls = !caps_.has_scroll_region() || area_bottom_ >= terminal_rows();
+  if (whole_terminal_scrolls && rows_ >= terminal_rows()) {
+    move_to(rows_, 1, out);
+    out += caps_.scroll_line;
+  } else if (caps_.has_scroll_region()) {
+    out += caps_.scroll_region(1, rows_);
+    out += caps_.move(rows_, 1);
+    out += caps_.scroll_line;
+    out += caps_.scroll_region(1, area_bottom_);
+    // Setting the region homes the cursor in the ANSI form; elsewhere it is left undefined.
+    cursor_.row = cursor_.col = caps_.scroll_region_homes_cursor() ? 1 : 0;
+  } else {
+    return;  // the rows are drawn again
+  }
   std::move(shadow_.begin() + width_, shadow_.end(), shadow_.begin());
   std::fill(shadow_.end() - width_, shadow_.end(), Cell{});
 }
@@ -145,9 +212,9 @@ void Renderer::apply_events(const Screen& screen, const std::vector<ScreenEvent>
       std::all_of(rest, events.end(), [](ScreenEvent e) { return e == ScreenEvent::ScrollArea; });
   if (plain_scrolls) {
     const int lines = static_cast<int>(events.end() - rest);
-    const int bottom = height_ - 1;
-    if (lines > 0 && lines < bottom) {
-      for (int row = lines + 1; row <= bottom; ++row) update_row(screen, row - lines, row, out);
+    const int bottom = area_bottom_;
+    if (lines > 0 && lines < bottom && can_scroll_area()) {
+      for (int row = lines + 1; row <= bottom; ++row) update_row(screen, row - lines + top_ - 1, row, out);
     }
     if (lines > 0) scroll_area(lines, out);
   } else {
@@ -160,40 +227,47 @@ void Renderer::apply_events(const Screen& screen, const std::vector<ScreenEvent>
 
 void Renderer::place_cursor(const Screen& screen, std::string& out) {
   const Cursor& want = screen.cursor;
-  if (!want.visible) return;
-  move_to(want.row, want.col, height_, out);
+  move_to(shown_at(want.row), want.col, out);
   if (cursor_.visibility != TerminalCursor::Visibility::Shown) {
     out += caps_.cursor_show;
     cursor_.visibility = TerminalCursor::Visibility::Shown;
     if (caps_.linux_console) cursor_.shape.reset();  // showing it there resets its shape
   }
   if (cursor_.shape != want.shape) {
-    out += caps_.cursor_shape(want.shape);
+    const std::string shape = caps_.cursor_shape(want.shape);
+    out += shape;
     cursor_.shape = want.shape;
-    cursor_shape_changed_ = true;
+    cursor_shape_changed_ = cursor_shape_changed_ || !shape.empty();
   }
 }
 
 void Renderer::render(const Screen& screen, const ScreenChanges& changes, std::string& out) {
-  if (!screen.cursor.visible && cursor_.visibility != TerminalCursor::Visibility::Hidden) {
+  const int rows = std::min(terminal_rows_ > 0 ? terminal_rows_ : screen.height(), screen.height());
+  const int top = window_top(screen, rows);
+  const bool cursor_shown = screen.cursor.visible && screen.cursor.row >= top && screen.cursor.row < top + rows;
+  if (!cursor_shown && cursor_.visibility != TerminalCursor::Visibility::Hidden) {
     out += caps_.cursor_hide;
     cursor_.visibility = TerminalCursor::Visibility::Hidden;
   }
-  if (!valid_ || screen.width() != width_ || screen.height() != height_) {
-    setup(screen, out);
+  // A move of the window draws the terminal anew.
+  if (!valid_ || screen.width() != width_ || screen.height() != model_height_ || rows != rows_ || top != top_) {
+    setup(screen, rows, top, out);
     clear(out);
   } else {
     apply_events(screen, changes.events, out);
   }
-  for (int row = 1; row <= height_; ++row) update_row(screen, row, row, out);
-  place_cursor(screen, out);
+  for (int row = 1; row <= rows_; ++row) update_row(screen, row + top_ - 1, row, out);
+  if (cursor_shown) place_cursor(screen, out);
   for (int i = 0; i < changes.bells; ++i) out += caps_.bell_text;
 }
 
 std::string Renderer::finish(int row, int col, int reported_cursor_style) const {
-  std::string out = caps_.full_scroll_region;
+  std::string out = caps_.full_scroll_region(terminal_rows());
   out += caps_.attributes_off;
-  out += caps_.move(row, col);
+  // The position in the model, on the terminal row that shows it (the nearest one, outside the window).
+  const int bottom = terminal_rows();
+  const int shown = valid_ ? shown_at(row) : row;
+  out += caps_.move(std::max(1, bottom > 0 ? std::min(shown, bottom) : shown), col);
   if (cursor_shape_changed_ || caps_.linux_console) out += caps_.restore_cursor_shape(reported_cursor_style);
   out += caps_.cursor_show;
   return out;
@@ -201,7 +275,7 @@ std::string Renderer::finish(int row, int col, int reported_cursor_style) const 
 
 std::string Renderer::emergency_finish(int reported_cursor_style) const {
   std::string out = caps_.cursor_save;
-  out += caps_.full_scroll_region;
+  out += caps_.full_scroll_region(terminal_rows());
   out += caps_.cursor_restore;
   out += caps_.attributes_off;
   out += caps_.restore_cursor_shape(reported_cursor_style);

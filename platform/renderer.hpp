@@ -1,5 +1,6 @@
 // Makes a terminal show the screen model: sends only what changed, repeats clears and scrolls with
-// the terminal's own erase and scroll region, and keeps track of where the terminal's cursor is.
+// the terminal's own erase and scroll region, and keeps track of where the terminal's cursor is. A
+// terminal one row short of the model shows it through a window (see screen_window.hpp).
 #pragma once
 
 #include <optional>
@@ -23,6 +24,10 @@ class Renderer {
   // continued): the next render redraws everything.
   void invalidate();
 
+  // The terminal's height in rows; the model is shown through a window when the terminal is shorter.
+  // 0 (at first): as tall as the model.
+  void set_terminal_rows(int rows);
+
   // What puts the terminal back at the end: full scroll region, attributes, cursor style and a
   // visible cursor at (row, col).
   std::string finish(int row, int col, int reported_cursor_style) const;
@@ -39,24 +44,35 @@ class Renderer {
     std::optional<CursorShape> shape;  // nothing: the terminal's own
   };
 
-  void setup(const Screen& screen, std::string& out);
+  void setup(const Screen& screen, int rows, int top, std::string& out);
   void clear(std::string& out);
   void apply_events(const Screen& screen, const std::vector<ScreenEvent>& events, std::string& out);
+  bool can_scroll_area() const;
   void scroll_area(int lines, std::string& out);
   void scroll_all(std::string& out);
   // Brings shadow row `shadow_row` to the contents of model row `model_row`.
   void update_row(const Screen& screen, int model_row, int shadow_row, std::string& out);
-  void move_to(int row, int col, int height, std::string& out);
-  void write_glyph(std::uint8_t ch, int width, std::string& out);
+  // Whether a glyph may be written at (row, col) without the terminal scrolling.
+  bool writable(int row, int col) const;
+  void move_to(int row, int col, std::string& out);
+  void write_glyph(std::uint8_t ch, std::string& out);
   void place_cursor(const Screen& screen, std::string& out);
+  // The terminal's rows: as many as the model shows unless it was told otherwise.
+  int terminal_rows() const { return terminal_rows_ > 0 ? terminal_rows_ : model_height_; }
+  // The terminal row that shows model row `row`.
+  int shown_at(int row) const { return row - top_ + 1; }
 
   Cell& shadow(int row, int col) { return shadow_[static_cast<std::size_t>((row - 1) * width_ + (col - 1))]; }
 
   TerminalCaps caps_;
   bool valid_ = false;
+  int terminal_rows_ = 0;
   int width_ = 0;
-  int height_ = 0;
-  std::vector<Cell> shadow_;  // what the terminal shows
+  int model_height_ = 0;
+  int rows_ = 0;              // the terminal rows that show the model
+  int top_ = 1;               // the model row on the terminal's first row
+  int area_bottom_ = 0;       // the terminal row that shows the bottom of the model's scroll area
+  std::vector<Cell> shadow_;  // what the terminal shows, row by row of the terminal
   TerminalCursor cursor_;
   bool cursor_shape_changed_ = false;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/screen_window.hpp"
 #include "platform/signals.hpp"
 
 namespace newexp {
@@ -145,7 +146,7 @@ void Terminal::write_all(std::string_view bytes) {
 
 void Terminal::present(const Screen& screen, ScreenChanges changes) {
   const TerminalSize now = size_;
-  if (now.rows < screen.height() || now.cols < screen.width()) {
+  if (shown_rows(now.rows, now.cols, screen.width(), screen.height()) == 0) {
     show_size_request(screen, now);  // the changes are in the model, drawn in full once it fits
     return;
   }
@@ -153,6 +154,7 @@ void Terminal::present(const Screen& screen, ScreenChanges changes) {
     size_request_shown_ = false;
     renderer_.invalidate();
   }
+  renderer_.set_terminal_rows(now.rows);
   out_.clear();
   renderer_.render(screen, changes, out_);
   write_all(out_);
@@ -167,7 +169,8 @@ void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
                         std::to_string(now.rows) + ")";
   if (static_cast<int>(request.size()) > now.cols) request.resize(static_cast<std::size_t>(now.cols));
   const TerminalCaps& caps = renderer_.caps();
-  write_all(caps.full_scroll_region + caps.attributes_off + caps.erase_screen + request + caps.cursor_hide);
+  const std::string erase = caps.erase_screen.empty() ? caps.move(1, 1) : caps.erase_screen;
+  write_all(caps.full_scroll_region(now.rows) + caps.attributes_off + erase + request + caps.cursor_hide);
   size_request_shown_ = true;
   request_size_ = now;
   renderer_.invalidate();
@@ -197,6 +200,9 @@ void Terminal::set_reported_cursor_style(int style) {
 
 void Terminal::redraw(Screen& screen) {
   size_ = size();
+  // Whatever the terminal shows now is replaced, the request to enlarge it too: the shell may have
+  // written on it while the program was stopped, or a resize may have cut it.
+  size_request_shown_ = false;
   renderer_.invalidate();
   screen.take_changes();  // all of it is drawn again: what changed before is in the cells
   present(screen, ScreenChanges{});

@@ -23,7 +23,8 @@ struct TerminalSize {
 };
 
 // The screen model's size for a terminal: 40 columns only on a terminal exactly 40 wide, 43 or 50
-// rows only on one exactly that tall, otherwise 80 by 25.
+// rows only on one exactly that tall, otherwise 80 by 25 (on a terminal of 24 rows and at least 80
+// columns shown through a 24-row window).
 TerminalSize screen_size_for(TerminalSize terminal);
 
 class Terminal final : public Display {
@@ -44,6 +45,8 @@ class Terminal final : public Display {
   // The key strings of the terminal's terminfo entry, for its keyboard.
   const std::vector<KeySequence>& key_sequences() const { return key_sequences_; }
   TerminalSize size() const;
+  // The terminal is too small for the screen and asks to be enlarged: no key is taken meanwhile.
+  bool showing_size_request() const { return size_request_shown_; }
 
   // Asks for the cursor style and the keyboard protocol; the answers come back through the keyboard.
   void send_queries();

@@ -43,4 +43,21 @@ std::optional<std::string> Terminfo::string_of(const char* capability) const {
 
 bool Terminfo::has_flag(const char* capability) const { return tigetflag(capability) > 0; }
 
+std::optional<int> Terminfo::number_of(const char* capability) const {
+  const int value = tigetnum(capability);
+  if (value < 0) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> parameterized(const std::string& format, int p1, int p2) {
+  // %s and %l take a parameter as a string pointer: given a number, tiparm would read through it.
+  for (std::size_t at = format.find('%'); at != std::string::npos && at + 1 < format.size();
+       at = format.find('%', at + 2)) {
+    if (format[at + 1] == 's' || format[at + 1] == 'l') return std::nullopt;
+  }
+  const char* text = tiparm(format.c_str(), p1, p2);
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
 }  // namespace newexp

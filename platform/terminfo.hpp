@@ -26,6 +26,8 @@ class Terminfo {
   // A string capability; nothing when the entry lacks or cancels it.
   std::optional<std::string> string_of(const char* capability) const;
   bool has_flag(const char* capability) const;
+  // A numeric capability; nothing when the entry lacks or cancels it.
+  std::optional<int> number_of(const char* capability) const;
 
  private:
   Terminfo(std::string name, ::term* entry, ::term* previous);
@@ -34,5 +36,9 @@ class Terminfo {
   ::term* entry_;     // owned
   ::term* previous_;  // the entry current before this one
 };
+
+// A parameterized capability's format with the numbers p1 and p2 filled in; nothing when tiparm
+// cannot fill it in (it answers NULL) or the format takes a string parameter.
+std::optional<std::string> parameterized(const std::string& format, int p1, int p2 = 0);
 
 }  // namespace newexp

@@ -39,7 +39,6 @@ class SmallWindow(unittest.TestCase):
             t.keys("Enter")
         return t.wait_for_text(24, "Another Chart? [Y/N]")
 
-    @unittest.expectedFailure  # waits for the 80x25 screen shown through a 24-row window
     def test_banner(self):
         t = self.t.start()
         rows = t.wait_for_text(23, "Press any key to continue")
@@ -47,7 +46,6 @@ class SmallWindow(unittest.TestCase):
         self.assertEqual(rows[2], " " * 33 + "Version 1.1")
         self.assertFalse(t.cursor()[2], "the cursor is hidden during the key wait")
 
-    @unittest.expectedFailure  # waits for the 80x25 screen shown through a 24-row window
     def test_full_chart_scrolls_rows_1_to_24(self):
         rows = self.full_chart()
         self.assertEqual(rows[0], "  29       14353120")
@@ -55,7 +53,6 @@ class SmallWindow(unittest.TestCase):
         self.assertEqual(rows[22], "")
         self.assertEqual(self.t.cursor(), (24, 22, True))
 
-    @unittest.expectedFailure  # waits for the 80x25 screen shown through a 24-row window
     def test_ctrl_t_moves_the_window_to_rows_2_to_25_and_back(self):
         t = self.t
         t.start().to_class_prompt()
@@ -70,7 +67,6 @@ class SmallWindow(unittest.TestCase):
         self.assertEqual(rows[23], "")
         self.assertEqual(t.cursor(), (17, 14, True))
 
-    @unittest.expectedFailure  # waits for the 80x25 screen shown through a 24-row window
     def test_break_message_on_row_25(self):
         t = self.t
         self.full_chart()

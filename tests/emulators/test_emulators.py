@@ -177,24 +177,19 @@ KNOWN_FAILURES = {
     "xterm": {
         "test_alt_letter_and_digit": "Meta sent as an Esc prefix (DECSET 1036) while the program runs",
         "test_cursor_is_light_grey_while_the_program_runs": "the cursor colour set from the reported one",
-        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
     },
     "urxvt": {
         "test_cursor_is_light_grey_while_the_program_runs": "a cursor colour urxvt draws visibly",
-        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
     },
     "st": {
         "test_editing_keys": "keypad transmit (smkx) or st's own Ins, Del and Ctrl-End forms decoded",
         "test_keypad_keys": "keypad transmit (smkx) or st's own Ins, Del and Ctrl-End forms decoded",
-        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
     },
     "kitty": {
         "test_keypad_keys": "kitty's keypad key numbers (CSI 57399 u to 57427 u) decoded",
-        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
     },
     "screen": {
         "test_alt_letter_and_digit": "Meta sent as an Esc prefix by the xterm around screen",
-        "test_default_window_of_80x24": "the 80x25 screen through a 24-row window",
     },
 }
 

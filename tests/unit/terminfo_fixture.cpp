@@ -27,7 +27,7 @@ CompiledTerminfo::CompiledTerminfo(const std::string& source) {
   dir_ = name.data();
   const std::string source_file = dir_ + "/entries.src";
   std::ofstream(source_file) << source;
-  const std::string tic = "tic -o '" + dir_ + "' '" + source_file + "' 2>/dev/null";
+  const std::string tic = "tic -x -o '" + dir_ + "' '" + source_file + "' 2>/dev/null";
   if (std::system(tic.c_str()) != 0) return;
   if (const char* previous = std::getenv("TERMINFO")) previous_terminfo_ = previous;
   setenv("TERMINFO", dir_.c_str(), 1);
