@@ -2,65 +2,85 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
 #include <random>
 
 #include "console/console.hpp"
 #include "platform/cp437.hpp"
+#include "platform/screen_window.hpp"
+#include "terminfo_fixture.hpp"
 #include "vt_emulator.hpp"
 
 namespace newexp {
 namespace {
 
+using testing::Dialect;
 using testing::VtEmulator;
 
 // A display that renders into an emulated terminal and counts the bytes.
 class EmulatedTerminal final : public Display {
  public:
-  explicit EmulatedTerminal(TerminalCaps caps = TerminalCaps::ansi(), int cols = 80, int rows = 25)
-      : renderer(std::move(caps)), vt(cols, rows) {}
+  explicit EmulatedTerminal(TerminalCaps caps = TerminalCaps::ansi(), int cols = 80, int rows = 25,
+                            Dialect kind = Dialect::Ansi)
+      : renderer(std::move(caps)), vt(cols, rows, kind), dialect(kind) {
+    renderer.set_terminal_rows(rows);
+  }
   void present(const Screen& screen, ScreenChanges changes) override {
     last.clear();
     renderer.render(screen, changes, last);
     vt.feed(last);
     bytes += last.size();
+    sent += last;
   }
   Renderer renderer;
   VtEmulator vt;
+  Dialect dialect;
   std::string last;
+  std::string sent;  // everything, for tests to look at and clear
   std::size_t bytes = 0;
 };
 
-// The emulated terminal shows exactly the model: every glyph, and the cursor when it is on.
+// The emulated terminal shows exactly the model through its window: every glyph, and the cursor when
+// it is on and in the window. A terminal that wraps at once never gets the last column of a row
+// where that would scroll; a terminal that cannot hide its cursor is only checked while it is on, and
+// one without cursor shapes keeps its own.
 void expect_terminal_shows(const EmulatedTerminal& term, const Screen& screen, const std::string& step) {
   ASSERT_TRUE(term.vt.unknown().empty()) << step << ": sent " << term.vt.unknown().front();
-  for (int row = 1; row <= screen.height(); ++row) {
+  const int rows = std::min(term.vt.rows(), screen.height());
+  const int top = window_top(screen, rows);
+  for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= screen.width(); ++col) {
-      ASSERT_EQ(term.vt.at(row, col), cp437_code_point(screen.cell(row, col).ch))
-          << step << ": row " << row << " col " << col;
+      if (term.dialect == Dialect::AnsiImmediateWrap && col == screen.width() &&
+          (row == rows || row == screen.height() - top)) {
+        continue;
+      }
+      ASSERT_EQ(term.vt.at(row, col), cp437_code_point(screen.cell(row + top - 1, col).ch))
+          << step << ": terminal row " << row << " col " << col;
     }
   }
-  ASSERT_EQ(term.vt.cursor_visible(), screen.cursor.visible) << step;
-  if (screen.cursor.visible) {
-    ASSERT_EQ(term.vt.cursor_row(), screen.cursor.row) << step;
+  const bool shown = screen.cursor.visible && screen.cursor.row >= top && screen.cursor.row < top + rows;
+  const TerminalCaps& caps = term.renderer.caps();
+  if (!caps.cursor_hide.empty()) {
+    ASSERT_EQ(term.vt.cursor_visible(), shown) << step;
+  }
+  if (shown) {
+    ASSERT_EQ(term.vt.cursor_row(), screen.cursor.row - top + 1) << step;
     ASSERT_EQ(term.vt.cursor_col(), screen.cursor.col) << step;
-    ASSERT_EQ(term.vt.cursor_style(), screen.cursor.shape == CursorShape::Underline ? 3 : 1) << step;
+    if (!caps.cursor_shape(CursorShape::Block).empty()) {
+      const bool underline = screen.cursor.shape == CursorShape::Underline;
+      // The Linux console's own shapes are counted from 100 by the emulator.
+      ASSERT_EQ(term.vt.cursor_style(), caps.linux_console ? (underline ? 102 : 104) : (underline ? 3 : 1)) << step;
+    }
   }
 }
 
-struct ScreenSize {
-  int cols, rows;
-};
-
-class RendererAtEachSize : public ::testing::TestWithParam<ScreenSize> {};
-
-TEST_P(RendererAtEachSize, RandomScreenOperationsAreShownExactly) {
-  const int width = GetParam().cols;
-  const int height = GetParam().rows;
+// Random console operations of every kind, each checked on the terminal.
+void run_random_operations(EmulatedTerminal& term, int width, int height, int steps) {
   std::mt19937 random(20261222);
-  EmulatedTerminal term(TerminalCaps::ansi(), width, height);
   Console console(ConsoleSetup{width, height, &term, nullptr, nullptr, nullptr});
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-  for (int step = 0; step < 4000; ++step) {
+  for (int step = 0; step < steps; ++step) {
     std::string what;
     switch (pick(0, 9)) {
       case 0:
@@ -120,6 +140,17 @@ TEST_P(RendererAtEachSize, RandomScreenOperationsAreShownExactly) {
   }
 }
 
+struct ScreenSize {
+  int cols, rows;
+};
+
+class RendererAtEachSize : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(RendererAtEachSize, RandomScreenOperationsAreShownExactly) {
+  EmulatedTerminal term(TerminalCaps::ansi(), GetParam().cols, GetParam().rows);
+  run_random_operations(term, GetParam().cols, GetParam().rows, 4000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, RendererAtEachSize,
                          ::testing::Values(ScreenSize{80, 25}, ScreenSize{40, 25}, ScreenSize{80, 43},
                                            ScreenSize{80, 50}),
@@ -127,15 +158,137 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RendererAtEachSize,
                            return std::to_string(param_info.param.cols) + "x" + std::to_string(param_info.param.rows);
                          });
 
+// The 80x25 screen on terminals of other kinds and of 24 or 25 rows, drawn in their own sequences.
+struct TerminalKind {
+  const char* name;  // a terminfo entry, or "ansi" for the built-in set
+  Dialect dialect;
+  int rows;
+  bool immediate_wrap = false;
+};
+
+class RendererOnEachTerminal : public ::testing::TestWithParam<TerminalKind> {};
+
+TEST_P(RendererOnEachTerminal, RandomScreenOperationsAreShownExactly) {
+  const TerminalKind& kind = GetParam();
+  TerminalCaps caps = TerminalCaps::ansi();
+  if (std::string(kind.name) != "ansi") {
+    const std::optional<Terminfo> terminfo = testing::terminfo_entry(kind.name);
+    if (!terminfo) GTEST_SKIP() << "no terminfo entry " << kind.name;
+    caps = read_terminal_caps(*terminfo, true);
+  }
+  if (kind.immediate_wrap) caps.pending_wrap = false;
+  EmulatedTerminal term(caps, 80, kind.rows, kind.dialect);
+  run_random_operations(term, 80, 25, 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RendererOnEachTerminal,
+                         ::testing::Values(TerminalKind{"ansi", Dialect::Ansi, 24},
+                                           TerminalKind{"ansi", Dialect::AnsiImmediateWrap, 25, true},
+                                           TerminalKind{"ansi", Dialect::AnsiImmediateWrap, 24, true},
+                                           TerminalKind{"vt52", Dialect::Vt52, 24},
+                                           TerminalKind{"vt52", Dialect::Vt52, 25},
+                                           TerminalKind{"vt100", Dialect::Ansi, 24},
+                                           TerminalKind{"screen", Dialect::Ansi, 25},
+                                           TerminalKind{"linux", Dialect::Ansi, 24}),
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.name;
+                           std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                           return name + (param_info.param.immediate_wrap ? "ImmediateWrap" : "") +
+                                  std::to_string(param_info.param.rows) + "Rows";
+                         });
+
 TEST(Renderer, ANewLineOnTheBottomRowCostsItsTextAndOneLineFeed) {
-  EmulatedTerminal term;
+  // Also through the 24-row window, where the whole terminal scrolls, and so on a VT52 as well.
+  const std::optional<Terminfo> vt52 = testing::terminfo_entry("vt52");
+  struct Case {
+    const char* what;
+    TerminalCaps caps;
+    int rows;
+    Dialect dialect;
+  };
+  std::vector<Case> cases = {{"80x25", TerminalCaps::ansi(), 25, Dialect::Ansi},
+                             {"80x24", TerminalCaps::ansi(), 24, Dialect::Ansi}};
+  if (vt52) cases.push_back({"vt52 80x24", read_terminal_caps(*vt52, true), 24, Dialect::Vt52});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmulatedTerminal term(c.caps, 80, c.rows, c.dialect);
+    Console console(ConsoleSetup{80, 25, &term, nullptr, nullptr, nullptr});
+    console.clear_screen();
+    for (int i = 0; i < 30; ++i) console.print_text("row", Ending::EndLine);
+    const std::size_t before = term.bytes;
+    console.print_text("Level 12", Ending::EndLine);
+    EXPECT_EQ(term.bytes - before, std::string("\rLevel 12\n").size());
+    expect_terminal_shows(term, console.screen(), "after scrolling");
+  }
+}
+
+TEST(Renderer, TheWindowShowsRows2To25WhileRow25IsInUseAndMovesWithARedraw) {
+  EmulatedTerminal term(TerminalCaps::ansi(), 80, 24);
   Console console(ConsoleSetup{80, 25, &term, nullptr, nullptr, nullptr});
+  Screen& s = console.screen();
   console.clear_screen();
-  for (int i = 0; i < 30; ++i) console.print_text("row", Ending::EndLine);
-  const std::size_t before = term.bytes;
-  console.print_text("Level 12", Ending::EndLine);
-  EXPECT_EQ(term.bytes - before, std::string("\rLevel 12\n").size());
-  expect_terminal_shows(term, console.screen(), "after scrolling");
+  console.locate(1, 1);
+  console.print_text("top row", Ending::EndLine);
+  console.locate(17, 1);
+  console.print_text("Enter Class: ", Ending::ContinueLine);
+  s.cursor = {true, CursorShape::Underline, 17, 14};
+  console.flush();
+  EXPECT_EQ(term.vt.at(1, 1), U't');
+  EXPECT_EQ(term.vt.cursor_row(), 17);
+
+  struct Step {
+    const char* what;
+    void (*change)(Console&);
+    int shown_top;  // the model row on the terminal's first row afterwards
+  };
+  const Step steps[] = {
+      {"key labels on", [](Console& c) { c.screen().set_key_labels(true); }, 2},
+      {"typing with the labels on", [](Console& c) { c.screen_char('7', Controls::ShowGlyphs); }, 2},
+      {"key labels off", [](Console& c) { c.screen().set_key_labels(false); }, 1},
+      {"the cursor on row 25",
+       [](Console& c) {
+         c.locate(25, 1);
+         c.screen().cursor = {true, CursorShape::Block, 25, 1};
+       },
+       2},
+      {"the cursor back on row 17",
+       [](Console& c) {
+         c.screen().cursor = {true, CursorShape::Block, 17, 15};
+       },
+       1},
+      {"text on row 25 under a hidden cursor",
+       [](Console& c) {
+         c.locate(25, 40);
+         c.put_text("x");
+         c.screen().cursor.visible = false;
+       },
+       2},
+      {"the whole screen scrolls, row 25 blank again", [](Console& c) { c.screen().scroll_all_up(); }, 1},
+  };
+  int top = 1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    term.sent.clear();
+    step.change(console);
+    console.flush();
+    EXPECT_EQ(window_top(s, 24), step.shown_top);
+    // A move of the window draws the terminal anew: it is erased first.
+    EXPECT_EQ(term.sent.find(TerminalCaps::ansi().erase_screen) != std::string::npos, step.shown_top != top);
+    top = step.shown_top;
+    expect_terminal_shows(term, s, step.what);
+  }
+}
+
+TEST(Renderer, AtTheEndTheCursorGoesToTheRowThatShowsIt) {
+  Renderer renderer(TerminalCaps::ansi());
+  renderer.set_terminal_rows(24);
+  Screen screen(80, 25);
+  screen.set_key_labels(true);
+  std::string out;
+  renderer.render(screen, {}, out);
+  EXPECT_NE(renderer.finish(18, 1, -1).find("\x1b[17;1H"), std::string::npos);  // rows 2-25 shown
+  EXPECT_NE(renderer.finish(25, 1, -1).find("\x1b[24;1H"), std::string::npos);
+  EXPECT_NE(renderer.finish(1, 1, -1).find("\x1b[1;1H"), std::string::npos);  // above the window: its top
 }
 
 TEST(Renderer, TypingAtTheEndOfALineCostsOneBytePerCharacter) {

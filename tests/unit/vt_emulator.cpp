@@ -5,8 +5,8 @@
 
 namespace newexp::testing {
 
-VtEmulator::VtEmulator(int cols, int rows)
-    : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows), U' '), bottom_(rows) {}
+VtEmulator::VtEmulator(int cols, int rows, Dialect dialect)
+    : dialect_(dialect), cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows), U' '), bottom_(rows) {}
 
 void VtEmulator::scroll_up(int top, int bottom) {
   auto row_begin = [&](int r) { return cells_.begin() + (r - 1) * cols_; };
@@ -17,6 +17,7 @@ void VtEmulator::scroll_up(int top, int bottom) {
 void VtEmulator::line_feed() {
   wrap_pending_ = false;
   if (row_ == bottom_) {
+    if (top_ == 1 && bottom_ == rows_) ++full_scrolls_;
     scroll_up(top_, bottom_);
   } else if (row_ < rows_) {
     ++row_;
@@ -30,7 +31,11 @@ void VtEmulator::put(char32_t cp) {
   }
   cells_[static_cast<std::size_t>((row_ - 1) * cols_ + col_ - 1)] = cp;
   if (col_ == cols_) {
-    wrap_pending_ = true;
+    if (dialect_ == Dialect::Ansi) wrap_pending_ = true;
+    if (dialect_ == Dialect::AnsiImmediateWrap) {
+      col_ = 1;
+      line_feed();
+    }
   } else {
     ++col_;
   }
@@ -56,6 +61,7 @@ void VtEmulator::csi(std::string_view params, char final) {
     visible_ = false;
     return;
   }
+  if (is_private && final == 'l' && n[0] == 12) return;  // xterm: the cursor stops blinking
   if (is_private && final == 'h' && n[0] == 25) {
     visible_ = true;
     return;
@@ -87,8 +93,16 @@ void VtEmulator::csi(std::string_view params, char final) {
       std::fill(cells_.begin() + (row_ - 1) * cols_ + col_ - 1, cells_.begin() + row_ * cols_, U' ');
       return;
     case 'J':
-      if (n[0] != 2) break;
-      std::fill(cells_.begin(), cells_.end(), U' ');
+      if (n[0] == 2) {
+        std::fill(cells_.begin(), cells_.end(), U' ');
+      } else if (n[0] <= 0) {
+        std::fill(cells_.begin() + (row_ - 1) * cols_ + col_ - 1, cells_.end(), U' ');
+      } else {
+        break;
+      }
+      return;
+    case 'h':
+      if (n[0] != 34) break;  // screen's cursor made normal (not very visible)
       return;
     case 'C': col_ = std::min(cols_, col_ + arg(0, 1)); return;
     case 'D': col_ = std::max(1, col_ - arg(0, 1)); return;
@@ -98,6 +112,26 @@ void VtEmulator::csi(std::string_view params, char final) {
     default: break;
   }
   unknown_.push_back("CSI " + std::string(params) + final);
+}
+
+std::size_t VtEmulator::vt52_escape(std::string_view data, std::size_t i) {
+  switch (data[i + 1]) {
+    case 'A': row_ = std::max(1, row_ - 1); return 2;
+    case 'B': row_ = std::min(rows_, row_ + 1); return 2;
+    case 'C': col_ = std::min(cols_, col_ + 1); return 2;
+    case 'D': col_ = std::max(1, col_ - 1); return 2;
+    case 'H': row_ = col_ = 1; return 2;
+    case 'J': std::fill(cells_.begin() + (row_ - 1) * cols_ + col_ - 1, cells_.end(), U' '); return 2;
+    case 'K': std::fill(cells_.begin() + (row_ - 1) * cols_ + col_ - 1, cells_.begin() + row_ * cols_, U' '); return 2;
+    case '=':
+    case '>': return 2;  // keypad modes
+    case 'Y':
+      if (i + 3 >= data.size()) return 0;
+      row_ = std::clamp(static_cast<unsigned char>(data[i + 2]) - 31, 1, rows_);
+      col_ = std::clamp(static_cast<unsigned char>(data[i + 3]) - 31, 1, cols_);
+      return 4;
+    default: unknown_.push_back("ESC " + std::string(1, data[i + 1])); return 2;
+  }
 }
 
 void VtEmulator::feed(std::string_view bytes) {
@@ -110,6 +144,15 @@ void VtEmulator::feed(std::string_view bytes) {
       if (i + 1 >= data.size()) {
         pending_ = data.substr(i);
         return;
+      }
+      if (dialect_ == Dialect::Vt52) {
+        const std::size_t taken = vt52_escape(data, i);
+        if (taken == 0) {
+          pending_ = data.substr(i);
+          return;
+        }
+        i += taken;
+        continue;
       }
       const char kind = data[i + 1];
       if (kind == '7') {
@@ -156,6 +199,10 @@ void VtEmulator::feed(std::string_view bytes) {
     if (b == '\b') {
       col_ = std::max(1, col_ - 1);
       wrap_pending_ = false;
+      ++i;
+      continue;
+    }
+    if (b == 0x0f) {  // shift in: the character set the renderer uses anyway
       ++i;
       continue;
     }
