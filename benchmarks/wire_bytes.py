@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Bytes on the wire: runs build/newexp on a pseudo-terminal (80x25) for the standard session
+"""Bytes on the wire: runs build/newexp on a pseudo-terminal (80x25, or 80 by ROWS) for the standard session
 (any key, class 1, race 1, levels 2 to 50, N) and reports the bytes sent to the terminal against the
 bytes of visible text, and the bytes per character typed at the end of a line.
 
-Usage: benchmarks/wire_bytes.py [path/to/newexp] [TERM]
+Usage: benchmarks/wire_bytes.py [path/to/newexp] [TERM] [ROWS]
 """
 
 import fcntl
@@ -19,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 NEWEXP = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "newexp")
 TERM = sys.argv[2] if len(sys.argv) > 2 else "xterm-256color"
+ROWS = int(sys.argv[3]) if len(sys.argv) > 3 else 25
 SESSION = [b" ", b"1\r", b"1\r", b"2\r", b"50\r", b"n\r"]
 
 
@@ -47,7 +48,7 @@ def spawn():
         env = dict(os.environ, TERM=TERM)
         env.pop("NO87", None)
         os.execve(NEWEXP, [NEWEXP], env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, 80, 0, 0))
     os.kill(pid, 28)  # SIGWINCH: the size is set now
     return pid, fd
 
@@ -88,7 +89,7 @@ def bytes_per_typed_character():
 def main():
     visible = visible_text_bytes()
     wire = session_bytes()
-    print(f"TERM={TERM}")
+    print(f"TERM={TERM} 80x{ROWS}")
     print(f"session: {wire} bytes sent for {visible} bytes of visible text: ratio {wire / visible:.3f}")
     print(f"typing at the end of a line: {bytes_per_typed_character():.2f} bytes per character")
 
