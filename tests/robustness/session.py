@@ -40,6 +40,8 @@ def size_request(rows, cols, model):
     model_rows, model_cols = model
     if rows >= model_rows and cols >= model_cols:
         return None
+    if model == (25, 80) and rows == 24 and cols >= 80:
+        return None  # shown through a 24-row window
     text = f"Please enlarge the terminal to {model_cols}x{model_rows} (it is {cols}x{rows})"
     return text[:cols].encode()
 

@@ -35,8 +35,6 @@ class RandomSessions(unittest.TestCase):
     def test_modes_put_back_as_often_as_set(self):
         self.assert_none("modes")
 
-    # Waits for the size request to be drawn again after a continue and after resizes.
-    @unittest.expectedFailure
     def test_size_request_redrawn_after_continue_and_resize(self):
         self.assert_none("redraw")
 
@@ -59,7 +57,7 @@ FAULT_SEEDS = [
 
 
 class FaultSeeds(unittest.TestCase):
-    # Waits for the same two fixes as above.
+    # Waits for the same fix as above for the modes.
     @unittest.expectedFailure
     def test_seeds_that_found_faults(self):
         for seed, check, what in FAULT_SEEDS:
