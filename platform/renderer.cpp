@@ -161,14 +161,18 @@ void Renderer::update_row(const Screen& screen, int model_row, int shadow_row, s
 }
 
 // The scroll area moves with a line feed at its bottom: inside the scroll region, or where the area
-// reaches the terminal's last row. Otherwise its rows are drawn again.
+// reaches the terminal's last row. Without a scroll region, where the model reaches the terminal's
+// last row, the whole terminal scrolls and the rows below the area are drawn again. Otherwise the
+// area's rows are drawn again.
 bool Renderer::can_scroll_area() const {
-  return !caps_.scroll_line.empty() && (caps_.has_scroll_region() || area_bottom_ >= terminal_rows());
+  return !caps_.scroll_line.empty() &&
+         (caps_.has_scroll_region() || area_bottom_ >= terminal_rows() || rows_ >= terminal_rows());
 }
 
 void Renderer::scroll_area(int lines, std::string& out) {
   if (!can_scroll_area()) return;
-  const int bottom = area_bottom_;
+  const bool area_scrolls_alone = caps_.has_scroll_region() || area_bottom_ >= terminal_rows();
+  const int bottom = area_scrolls_alone ? area_bottom_ : rows_;
   lines = std::min(lines, bottom);
   if (cursor_.row != bottom) move_to(bottom, 1, out);
   for (int i = 0; i < lines; ++i) out += caps_.scroll_line;
