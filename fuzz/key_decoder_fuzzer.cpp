@@ -3,9 +3,9 @@
 // Input: one flags byte (bit 0: UTF-8, bit 1: add a few terminal key strings), then pieces, each a
 // control byte (low four bits: the piece's length; bit 4: a timeout after it) and that many bytes.
 //
-// Checked: every key press is valid; the bytes are all used up after a final timeout; no key comes
-// from nothing (at most one event per byte); and without timeouts the pieces decode exactly as the
-// same bytes fed at once.
+// Checked: every key press is valid; a cursor colour is printable text; the bytes are all used up after a final
+// timeout; no key comes from nothing (at most one event per byte); and without timeouts the pieces decode exactly as
+// the same bytes fed at once.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +52,15 @@ std::string text(const TerminalInput& event) {
   }
   if (const auto* style = std::get_if<newexp::CursorStyleReply>(&event)) {
     return "s" + std::to_string(style->style) + (style->valid ? "v" : "i");
+  }
+  if (const auto* mode = std::get_if<newexp::ModeReport>(&event)) {
+    return "m" + std::to_string(mode->mode) + ";" + std::to_string(mode->value);
+  }
+  if (const auto* colour = std::get_if<newexp::CursorColourReport>(&event)) {
+    // The colour goes back to the terminal: printable ASCII only, never empty.
+    check(!colour->text.empty());
+    for (const char c : colour->text) check(c >= 0x20 && c <= 0x7E);
+    return "c" + colour->text;
   }
   return "d";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -250,6 +251,14 @@ Meaning interpret_csi(std::string_view params, Form form, char final) {
   return csi_letter_key(p, final);
 }
 
+// The private mode answer (DECRQM): "? mode ; value" before "$ y".
+Meaning mode_report(std::string_view params) {
+  if (params.size() < 2 || params[0] != '?') return std::nullopt;
+  const std::vector<int> p = numbers(params.substr(1));
+  if (p.size() != 2 || p[0] < 0 || p[1] < 0) return std::nullopt;
+  return ModeReport{p[0], p[1]};
+}
+
 // ESC [ parameters intermediates final. `s` starts with ESC [.
 Scan scan_csi(std::string_view s) {
   if (s.size() < 3) return Scan::needs_more();
@@ -273,8 +282,10 @@ Scan scan_csi(std::string_view s) {
       }
       if (params_end == std::string_view::npos) params_end = i;
     } else if (is_final(c)) {
+      const std::string_view params = s.substr(2, end - 2);
+      if (!malformed && c == 'y' && s.substr(end, i - end) == "$") return Scan::complete(i + 1, mode_report(params));
       const Form form = !malformed && params_end == std::string_view::npos ? Form::Plain : Form::Other;
-      return Scan::complete(i + 1, interpret_csi(s.substr(2, end - 2), form, static_cast<char>(c)));
+      return Scan::complete(i + 1, interpret_csi(params, form, static_cast<char>(c)));
     } else {
       return Scan::typed();
     }
@@ -313,6 +324,22 @@ Meaning device_control_reply(std::string_view payload) {
   return CursorStyleReply{n < 0 ? 0 : n, true};
 }
 
+// The longest colour text taken from a cursor colour answer; X colour specifications are shorter.
+constexpr std::size_t kMaxColourText = 64;
+
+// The cursor colour answer: "12;<colour>". The colour is kept only as printable ASCII, since it is
+// sent back to the terminal at the end; "?" is the query itself, echoed by a terminal that ignored it.
+Meaning operating_system_reply(std::string_view payload) {
+  constexpr std::string_view kCursorColour = "12;";
+  if (!payload.starts_with(kCursorColour)) return std::nullopt;
+  const std::string_view colour = payload.substr(kCursorColour.size());
+  if (colour.empty() || colour == "?" || colour.size() > kMaxColourText) return std::nullopt;
+  for (const char c : colour) {
+    if (c < 0x20 || c > 0x7E) return std::nullopt;
+  }
+  return CursorColourReport{std::string(colour)};
+}
+
 // A control string: DCS (ESC P), OSC (ESC ]), SOS (ESC X), PM (ESC ^) or APC (ESC _), ended by ST
 // (ESC \) or BEL. Any other control byte, or an Esc that is not ST, shows it was typed, not sent.
 Scan scan_control_string(std::string_view s) {
@@ -330,7 +357,10 @@ Scan scan_control_string(std::string_view s) {
     } else {
       continue;
     }
-    return Scan::complete(length, s[1] == 'P' ? device_control_reply(s.substr(2, i - 2)) : std::nullopt);
+    const std::string_view payload = s.substr(2, i - 2);
+    if (s[1] == 'P') return Scan::complete(length, device_control_reply(payload));
+    if (s[1] == ']') return Scan::complete(length, operating_system_reply(payload));
+    return Scan::complete(length, std::nullopt);
   }
   return Scan::needs_more();
 }

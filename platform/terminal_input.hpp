@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -24,7 +25,20 @@ struct KeyboardProtocolReply {
   int flags = 0;
 };
 
-using TerminalInput = std::variant<TerminalKey, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply>;
+// The terminal's answer to a private mode request (DECRQM): the mode's number and its state (0 not
+// recognised, 1 set, 2 reset, 3 permanently set, 4 permanently reset).
+struct ModeReport {
+  int mode = 0;
+  int value = 0;
+};
+// The terminal's answer to the cursor colour query (OSC 12 with "?"): the colour as it wrote it,
+// for example "rgb:0000/0000/0000"; printable ASCII only.
+struct CursorColourReport {
+  std::string text;
+};
+
+using TerminalInput = std::variant<TerminalKey, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply,
+                                   ModeReport, CursorColourReport>;
 
 // Whether the Esc timeout has passed: then bytes that could still grow into a longer sequence
 // stand as they are.

@@ -37,7 +37,11 @@ void TtyKeyboard::decode() {
       if (style->valid && on_cursor_style) on_cursor_style(style->style);
     } else if (std::holds_alternative<KeyboardProtocolReply>(*event)) {
       if (on_keyboard_protocol) on_keyboard_protocol();
-    } else {
+    } else if (const auto* mode = std::get_if<ModeReport>(&*event)) {
+      if (on_mode_report) on_mode_report(mode->mode, mode->value);
+    } else if (const auto* colour = std::get_if<CursorColourReport>(&*event)) {
+      if (on_cursor_colour) on_cursor_colour(colour->text);
+    } else if (std::holds_alternative<DeviceAttributesReply>(*event)) {
       replies_pending_ = false;  // the device attributes come last
     }
   }

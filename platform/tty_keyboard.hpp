@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "console/io.hpp"
@@ -30,6 +31,10 @@ class TtyKeyboard final : public KeySource {
   std::function<void(int)> on_cursor_style;
   // Called when the terminal says it can report keys in the CSI u form.
   std::function<void()> on_keyboard_protocol;
+  // Called with the mode and its state when the terminal answers a private mode request.
+  std::function<void(int mode, int value)> on_mode_report;
+  // Called with the colour as the terminal wrote it when it answers the cursor colour query.
+  std::function<void(std::string_view colour)> on_cursor_colour;
 
  private:
   // Reads what has come (waiting up to `timeout_ms`, -1 forever) and decodes it into the queue.

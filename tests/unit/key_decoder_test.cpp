@@ -22,7 +22,8 @@ KeyPress chr(std::uint8_t code) { return KeyPress::character(code); }
 const KeyPress kUnrecognised = KeyPress::unrecognised();
 
 // What the program gets from the decoder: the PC key press of each key, and the replies.
-using Event = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply>;
+using Event = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply, ModeReport,
+                           CursorColourReport>;
 
 Event as_event(const TerminalInput& input) {
   return std::visit(
@@ -45,6 +46,10 @@ std::string text(const Event& event) {
   if (const auto* protocol = std::get_if<KeyboardProtocolReply>(&event)) {
     return "keyboard protocol " + std::to_string(protocol->flags);
   }
+  if (const auto* mode = std::get_if<ModeReport>(&event)) {
+    return "mode " + std::to_string(mode->mode) + " is " + std::to_string(mode->value);
+  }
+  if (const auto* colour = std::get_if<CursorColourReport>(&event)) return "cursor colour " + colour->text;
   const KeyPress& key = std::get<KeyPress>(event);
   switch (key.kind) {
     case Kind::Character: return "char " + std::to_string(key.code);
@@ -418,6 +423,15 @@ TEST(KeyDecoder, QueryRepliesAreRecognised) {
       {"device attributes, VT100", "\x1b[?1;2c", {DeviceAttributesReply{}}},
       {"keyboard protocol off", "\x1b[?0u", {KeyboardProtocolReply{0}}},
       {"keyboard protocol on", "\x1b[?1u", {KeyboardProtocolReply{1}}},
+      {"Meta mode reset", "\x1b[?1036;2$y", {ModeReport{1036, 2}}},
+      {"Meta mode set", "\x1b[?1036;1$y", {ModeReport{1036, 1}}},
+      {"mode not recognised", "\x1b[?1036;0$y", {ModeReport{1036, 0}}},
+      {"cursor colour, ST", "\x1b]12;rgb:0000/0000/0000\x1b\\", {CursorColourReport{"rgb:0000/0000/0000"}}},
+      {"cursor colour, BEL", "\x1b]12;rgb:cccc/cccc/cccc\x07", {CursorColourReport{"rgb:cccc/cccc/cccc"}}},
+      {"cursor colour by name", "\x1b]12;light grey\x07", {CursorColourReport{"light grey"}}},
+      {"two replies back to back",
+       "\x1b[?1036;2$y\x1b]12;#ff0000\x07\x1b[?6c",
+       {ModeReport{1036, 2}, CursorColourReport{"#ff0000"}, DeviceAttributesReply{}}},
   });
 }
 
@@ -436,7 +450,13 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
       {"focus in", "\x1b[I"},
       {"focus out", "\x1b[O"},
       {"SGR mouse", "\x1b[<0;10;5M"},
-      {"mode report", "\x1b[?2004;2$y"},
+      {"ANSI mode report", "\x1b[4;2$y"},
+      {"mode report without a value", "\x1b[?1036$y"},
+      {"mode report with an intermediate too many", "\x1b[?1036;2 $y"},
+      {"cursor colour query echoed", "\x1b]12;?\x07"},
+      {"cursor colour, empty", "\x1b]12;\x07"},
+      {"cursor colour with a byte above ASCII", "\x1b]12;rgb:00\xc3\xa9/0/0\x07"},
+      {"cursor colour, too long", "\x1b]12;" + std::string(65, 'a') + "\x07"},
   };
   for (const auto& [name, bytes] : reports) {
     SCOPED_TRACE(name);
