@@ -49,6 +49,7 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   // The next key press: with WaitForKey::No at once or nothing, with WaitForKey::Yes when one comes.
+  // A keyboard that has gone away ends the program (ProgramEnd) instead of waiting forever.
   virtual std::optional<KeyPress> next_key(WaitForKey wait) = 0;
   // Empties the type-ahead queue.
   virtual void discard_typeahead() = 0;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/pc_key_model.hpp"
 
@@ -49,36 +51,56 @@ void TtyKeyboard::decode() {
 
 void TtyKeyboard::pump(int timeout_ms) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-  const nfds_t count = fd_ >= 0 && !eof_ ? 2 : 1;
-  pollfd* watched = count == 2 ? fds : fds + 1;
+  const bool reading = fd_ >= 0 && gone_reason_.empty();
+  const nfds_t count = reading ? 2 : 1;
+  pollfd* watched = reading ? fds : fds + 1;
   const int ready = poll(watched, count, timeout_ms);
-  if (ready < 0 && errno != EINTR) return;
+  if (ready < 0 && errno != EINTR && errno != EAGAIN) {
+    if (reading) gone_reason_ = std::string("cannot wait for the keyboard: ") + std::strerror(errno);
+    return;
+  }
   if (handle_signals(actions_)) queue_.push_back(KeyPress::ctrl_break());
-  if (count == 2 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+  if (reading && (fds[0].revents & POLLNVAL) != 0) {
+    gone_reason_ = "cannot wait for the keyboard: it is not open";
+  } else if (reading && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     char buffer[512];
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n > 0) {
       decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      eof_ = true;  // the terminal is gone; a hangup signal ends the program
+      gone_reason_ = "the terminal has gone away";  // hung up, or a read error
     }
   }
   decode();
 }
 
+bool TtyKeyboard::key_ready() const { return !queue_.empty() && !(keys_held && keys_held()); }
+
+void TtyKeyboard::settle_partial() {
+  // The rest of a sequence comes at once, or what there is stands alone.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kEscTimeoutMilliseconds);
+  while (!key_ready() && decoder_.has_partial() && gone_reason_.empty() && remaining_ms(deadline) > 0) {
+    pump(remaining_ms(deadline));
+  }
+  if (!key_ready() && decoder_.has_partial()) {
+    decoder_.timeout();
+    decode();
+  }
+}
+
+void TtyKeyboard::end_with_terminal_gone() const {
+  std::fprintf(stderr, "newexp: %s\n", gone_reason_.c_str());
+  throw ProgramEnd{1};
+}
+
 std::optional<KeyPress> TtyKeyboard::next_key(WaitForKey wait) {
   pump(0);
-  while (queue_.empty()) {
+  while (!key_ready()) {
     if (decoder_.has_partial()) {
-      // Part of a sequence: the rest comes at once, or what there is stands alone.
-      const auto deadline = Clock::now() + std::chrono::milliseconds(kEscTimeoutMilliseconds);
-      while (queue_.empty() && decoder_.has_partial() && remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
-      if (decoder_.has_partial() && queue_.empty()) {
-        decoder_.timeout();
-        decode();
-      }
+      settle_partial();
       continue;
     }
+    if (!gone_reason_.empty()) end_with_terminal_gone();
     if (wait == WaitForKey::No) return std::nullopt;
     pump(-1);
   }
@@ -97,18 +119,23 @@ void TtyKeyboard::discard_typeahead() {
 }
 
 void TtyKeyboard::wait_for_input(int timeout_ms) {
-  if (!queue_.empty()) return;
+  if (key_ready() || !gone_reason_.empty()) return;
   pump(timeout_ms);
 }
 
 void TtyKeyboard::pause(int milliseconds) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
+  while (gone_reason_.empty() && remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
+}
+
+void TtyKeyboard::expect_replies() {
+  replies_pending_ = true;
+  replies_asked_ = Clock::now();
 }
 
 void TtyKeyboard::drain_replies(int timeout_ms) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (replies_pending_ && remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
+  const auto deadline = replies_asked_ + std::chrono::milliseconds(timeout_ms);
+  while (replies_pending_ && gone_reason_.empty() && remaining_ms(deadline) > 0) pump(remaining_ms(deadline));
 }
 
 }  // namespace newexp

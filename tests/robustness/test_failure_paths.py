@@ -41,8 +41,6 @@ class FailurePaths(unittest.TestCase):
                          stdin=subprocess.PIPE)
         self.assert_failed_clearly(s, b"newexp: ")
 
-    # Waits for the keyboard to report a failed poll instead of polling again at once, for ever.
-    @unittest.expectedFailure
     def test_poll_of_the_keyboard_fails(self):
         s = self.session(["-e", "trace=poll,ppoll", "-e", "inject=poll,ppoll:error=ENOMEM:when=4+"])
         s.type(b" ")

@@ -47,16 +47,12 @@ class VanishedTerminal(Base):
         s.signal(signal.SIGHUP)
         self.assert_ends_within_a_second(s, {-signal.SIGHUP})
 
-    # Waits for the keyboard to end the program when reads from the terminal fail or end.
-    @unittest.expectedFailure
     def test_other_terminal_closed_without_a_hangup(self):
         s = self.session(as_job=False, controlling=False)
         self.close_master(s)
         self.assert_ends_within_a_second(s, {1})
         self.assertIn(b"newexp: ", bytes(s.stderr))
 
-    # Waits for the keyboard to end the program when reads from the terminal fail or end.
-    @unittest.expectedFailure
     def test_controlling_terminal_closed_with_the_hangup_ignored(self):
         s = self.session(as_job=False, preexec=ignore(signal.SIGHUP))
         self.close_master(s)

@@ -1,0 +1,176 @@
+// The terminal keyboard on a real pseudo-terminal pair: the test types on the master side.
+#include "platform/tty_keyboard.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace newexp {
+namespace {
+
+class PtyPair {
+ public:
+  PtyPair() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const char* name = ptsname(master_);
+    if (name != nullptr) slave_ = open(name, O_RDWR | O_NOCTTY);
+  }
+  ~PtyPair() {
+    close_master();
+    if (slave_ >= 0) close(slave_);
+  }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  bool ok() const { return master_ >= 0 && slave_ >= 0; }
+  int slave() const { return slave_; }
+  // Bytes as the terminal sends them.
+  void type(std::string_view bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  void close_master() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// Waits until the terminal's bytes have reached `fd`.
+void wait_readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);
+}
+
+// The slave in raw mode, as the program's terminal is: every byte is read as it comes.
+void make_raw(int fd) {
+  termios mode{};
+  ASSERT_EQ(tcgetattr(fd, &mode), 0);
+  cfmakeraw(&mode);
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &mode), 0);
+}
+
+std::vector<KeySequence> no_terminal_keys() { return {}; }
+
+class TtyKeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    make_raw(pty.slave());
+  }
+  PtyPair pty;
+};
+
+TEST_F(TtyKeyboardTest, HeldKeysWaitInTheQueueInOrder) {
+  TtyKeyboard keyboard(pty.slave(), true, no_terminal_keys(), SignalActions{});
+  bool held = true;
+  keyboard.keys_held = [&] { return held; };
+  pty.type("a\x1b[Ab");
+  wait_readable(pty.slave());
+  EXPECT_FALSE(keyboard.next_key(WaitForKey::No).has_value());
+  EXPECT_FALSE(keyboard.next_key(WaitForKey::No).has_value());
+  held = false;
+  EXPECT_EQ(keyboard.next_key(WaitForKey::No), KeyPress::character('a'));
+  EXPECT_EQ(keyboard.next_key(WaitForKey::Yes), KeyPress::extended(key::Up));
+  EXPECT_EQ(keyboard.next_key(WaitForKey::No), KeyPress::character('b'));
+  EXPECT_FALSE(keyboard.next_key(WaitForKey::No).has_value());
+}
+
+TEST_F(TtyKeyboardTest, AWaitForAKeyOutlastsTheHoldUntilASignalEndsIt) {
+  install_signal_handlers();
+  // Only the redraw signals matter here; the test process keeps its own ways out.
+  for (int sig : {SIGINT, SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, SIG_DFL);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, SIG_DFL);
+  // The screen is large enough again at the third resize.
+  std::atomic<int> resizes = 0;
+  SignalActions actions;
+  actions.on_resize = [&] { ++resizes; };
+  TtyKeyboard keyboard(pty.slave(), true, no_terminal_keys(), actions);
+  keyboard.keys_held = [&] { return resizes < 3; };
+  pty.type("7");
+  std::atomic<bool> done = false;
+  std::thread resizer([&] {
+    while (!done) {
+      kill(getpid(), SIGWINCH);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const std::optional<KeyPress> key = keyboard.next_key(WaitForKey::Yes);
+  done = true;
+  resizer.join();
+  EXPECT_EQ(key, KeyPress::character('7'));
+  EXPECT_GE(resizes, 3);
+}
+
+TEST_F(TtyKeyboardTest, RepliesReachTheirCallbacksAndNeverBecomeKeys) {
+  TtyKeyboard keyboard(pty.slave(), true, no_terminal_keys(), SignalActions{});
+  std::vector<std::string> heard;
+  keyboard.on_mode_report = [&](int mode, int value) {
+    heard.push_back("mode " + std::to_string(mode) + "=" + std::to_string(value));
+  };
+  keyboard.on_cursor_colour = [&](std::string_view colour) { heard.push_back("colour " + std::string(colour)); };
+  keyboard.on_cursor_style = [&](int style) { heard.push_back("style " + std::to_string(style)); };
+  keyboard.expect_replies();
+  pty.type("\x1b[?1036;2$y\x1b]12;rgb:0000/0000/0000\x1b\\\x1bP1$r2 q\x1b\\\x1b[?6cx");
+  EXPECT_EQ(keyboard.next_key(WaitForKey::Yes), KeyPress::character('x'));
+  EXPECT_EQ(heard, (std::vector<std::string>{"mode 1036=2", "colour rgb:0000/0000/0000", "style 2"}));
+}
+
+// How long `what` takes.
+template <typename F>
+std::chrono::milliseconds time_of(F what) {
+  const auto start = std::chrono::steady_clock::now();
+  what();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST_F(TtyKeyboardTest, TheDrainOfLateRepliesIsBoundedFromWhenTheyWereAskedFor) {
+  TtyKeyboard keyboard(pty.slave(), true, no_terminal_keys(), SignalActions{});
+  keyboard.expect_replies();
+  keyboard.pause(300);  // the program runs; the terminal never answers
+  EXPECT_LT(time_of([&] { keyboard.drain_replies(300); }).count(), 150);
+}
+
+TEST_F(TtyKeyboardTest, ATerminalThatGoesAwayEndsTheWaitWithStatus1) {
+  for (const WaitForKey wait : {WaitForKey::No, WaitForKey::Yes}) {
+    PtyPair gone;
+    ASSERT_TRUE(gone.ok());
+    make_raw(gone.slave());
+    TtyKeyboard keyboard(gone.slave(), true, no_terminal_keys(), SignalActions{});
+    gone.type("k");
+    EXPECT_EQ(keyboard.next_key(WaitForKey::Yes), KeyPress::character('k'));
+    gone.close_master();
+    try {
+      for (int i = 0; i < 1000; ++i) keyboard.next_key(wait);
+      ADD_FAILURE() << "the keyboard went on after the terminal had gone";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 1);
+    }
+    // The end of the run does not wait for replies from a terminal that is gone.
+    keyboard.expect_replies();
+    EXPECT_LT(time_of([&] { keyboard.drain_replies(2000); }).count(), 1000);
+  }
+}
+
+TEST_F(TtyKeyboardTest, AKeyboardThatCannotBeWaitedOnEndsTheProgram) {
+  const int fd = dup(pty.slave());
+  ASSERT_GE(fd, 0);
+  TtyKeyboard keyboard(fd, true, no_terminal_keys(), SignalActions{});
+  close(fd);  // poll reports it as not open
+  EXPECT_THROW(keyboard.next_key(WaitForKey::Yes), ProgramEnd);
+}
+
+}  // namespace
+}  // namespace newexp
