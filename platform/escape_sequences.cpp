@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.hpp"
@@ -53,8 +54,11 @@ constexpr std::array<FinalKey, 6> kCsiFinals = {{
     {'d', named_key(KeyName::Left, Shift)},
 }};
 
-// SS3 only: rxvt's Ctrl-arrows, and the application keypad, whose keys are the characters printed
-// on them.
+// SS3 only: rxvt's Ctrl-arrows, and the application keypad (after keypad transmit). Its operators,
+// Enter and = are the same keys whatever Num Lock says; the digit and point keys arrive in this form
+// only with Num Lock off (rxvt, st; with Num Lock on terminals send the digits themselves), so they
+// are the editing keys printed under the digits, as terminfo's ka1 (SS3 w, upper left: Home), kb2
+// (SS3 u, centre) and kc1 (SS3 q, lower left: End) name them.
 constexpr std::array<FinalKey, 23> kSs3Finals = {{
     {'a', named_key(KeyName::Up, Ctrl)},
     {'b', named_key(KeyName::Down, Ctrl)},
@@ -67,18 +71,18 @@ constexpr std::array<FinalKey, 23> kSs3Finals = {{
     {'k', character_key('+')},
     {'l', character_key(',')},
     {'m', character_key('-')},
-    {'n', character_key('.')},
     {'o', character_key('/')},
-    {'p', character_key('0')},
-    {'q', character_key('1')},
-    {'r', character_key('2')},
-    {'s', character_key('3')},
-    {'t', character_key('4')},
-    {'u', character_key('5')},
-    {'v', character_key('6')},
-    {'w', character_key('7')},
-    {'x', character_key('8')},
-    {'y', character_key('9')},
+    {'n', named_key(KeyName::Del)},    // .
+    {'p', named_key(KeyName::Ins)},    // 0
+    {'q', named_key(KeyName::End)},    // 1
+    {'r', named_key(KeyName::Down)},   // 2
+    {'s', named_key(KeyName::PgDn)},   // 3
+    {'t', named_key(KeyName::Left)},   // 4
+    {'u', named_key(KeyName::Begin)},  // 5
+    {'v', named_key(KeyName::Right)},  // 6
+    {'w', named_key(KeyName::Home)},   // 7
+    {'x', named_key(KeyName::Up)},     // 8
+    {'y', named_key(KeyName::PgUp)},   // 9
 }};
 
 struct NumberKey {
@@ -115,20 +119,65 @@ constexpr std::array<SuffixModifiers, 4> kNumberSuffixes = {{
 }};
 
 // Key numbers of CSI n;m u (the kitty keyboard protocol) and CSI 27;m;n ~ (xterm's modifyOtherKeys)
-// that are not plain characters: Unicode control codes, kitty's own numbers and X keysyms.
-constexpr std::array<NumberKey, 11> kKeyNumbers = {{
+// that are not plain characters: Unicode control codes and X keysyms.
+constexpr std::array<NumberKey, 9> kKeyNumbers = {{
     {8, named_key(KeyName::Backspace)},
     {9, named_key(KeyName::Tab)},
     {13, named_key(KeyName::Enter)},
     {27, named_key(KeyName::Escape)},
     {32, named_key(KeyName::Space)},
     {127, named_key(KeyName::Backspace)},
-    {57361, named_key(KeyName::PrintScreen)},
-    {57362, named_key(KeyName::Pause)},
     {0xFF13, named_key(KeyName::Pause)},
     {0xFF61, named_key(KeyName::PrintScreen)},
     {0xFF6B, named_key(KeyName::Break)},
 }};
+
+// kitty's numbers for the keys that have no character, 57344 to 57454 in order. The keypad's keys are
+// the PC keys they stand for. The lock and modifier keys give the PC no key press at all (kNoKey);
+// Menu, F13-F35 and the media keys are extended keys without a code of their own.
+constexpr int kFirstKittyKey = 57344;
+constexpr TerminalKey kNoKey = named_key(KeyName::Character);  // a character key without a character
+constexpr std::array<TerminalKey, 111> kKittyKeys = [] {
+  std::array<TerminalKey, 111> keys{};
+  for (TerminalKey& key : keys) key = kUnknown;  // Menu, F13-F35 and the media keys among them
+  const auto at = [&keys](int number) -> TerminalKey& {
+    return keys[static_cast<std::size_t>(number - kFirstKittyKey)];
+  };
+  constexpr std::array<KeyName, 14> kEditing = {
+      KeyName::Escape, KeyName::Enter, KeyName::Tab,  KeyName::Backspace, KeyName::Ins,  KeyName::Del,  KeyName::Left,
+      KeyName::Right,  KeyName::Up,    KeyName::Down, KeyName::PgUp,      KeyName::PgDn, KeyName::Home, KeyName::End};
+  for (std::size_t i = 0; i < kEditing.size(); ++i) at(57344 + static_cast<int>(i)) = named_key(kEditing[i]);
+  for (int n = 57358; n <= 57360; ++n) at(n) = kNoKey;  // Caps Lock, Scroll Lock, Num Lock
+  at(57361) = named_key(KeyName::PrintScreen);
+  at(57362) = named_key(KeyName::Pause);
+  for (int n = 1; n <= 12; ++n) at(57363 + n) = named_key(function_key(n));
+  for (int digit = 0; digit <= 9; ++digit) at(57399 + digit) = character_key(static_cast<std::uint8_t>('0' + digit));
+  constexpr std::string_view kKeypadCharacters = "./*-+";
+  for (std::size_t i = 0; i < kKeypadCharacters.size(); ++i) {
+    at(57409 + static_cast<int>(i)) = character_key(static_cast<std::uint8_t>(kKeypadCharacters[i]));
+  }
+  at(57414) = named_key(KeyName::Enter);
+  at(57415) = character_key('=');
+  at(57416) = character_key(',');
+  constexpr std::array<KeyName, 11> kKeypadEditing = {KeyName::Left, KeyName::Right, KeyName::Up,   KeyName::Down,
+                                                      KeyName::PgUp, KeyName::PgDn,  KeyName::Home, KeyName::End,
+                                                      KeyName::Ins,  KeyName::Del,   KeyName::Begin};
+  for (std::size_t i = 0; i < kKeypadEditing.size(); ++i) {
+    at(57417 + static_cast<int>(i)) = named_key(kKeypadEditing[i]);
+  }
+  for (int n = 57441; n <= 57454; ++n) at(n) = kNoKey;  // Shift, Ctrl, Alt, Super, Hyper, Meta, ISO levels
+  return keys;
+}();
+static_assert(kKittyKeys[57399 - kFirstKittyKey] == character_key('0') &&
+              kKittyKeys[57414 - kFirstKittyKey] == named_key(KeyName::Enter) &&
+              kKittyKeys[57427 - kFirstKittyKey] == named_key(KeyName::Begin) &&
+              kKittyKeys[57428 - kFirstKittyKey] == kUnknown && kKittyKeys[110] == kNoKey);
+
+// kitty's key `number`, or nothing when it is not one of kitty's.
+std::optional<TerminalKey> kitty_key(int number) {
+  if (number < kFirstKittyKey || number >= kFirstKittyKey + static_cast<int>(kKittyKeys.size())) return std::nullopt;
+  return kKittyKeys[static_cast<std::size_t>(number - kFirstKittyKey)];
+}
 
 template <typename Entry, std::size_t N, typename Wanted>
 std::optional<TerminalKey> look_up(const std::array<Entry, N>& table, Wanted Entry::*field, Wanted wanted) {
@@ -176,10 +225,14 @@ std::vector<int> numbers(std::string_view params) {
 
 int parameter_at(const std::vector<int>& p, std::size_t at) { return p.size() > at ? p[at] : -1; }
 
-TerminalKey numbered_key(int number, int modifier_parameter) {
+// The key of a key number with its modifiers; nothing for a key that gives the PC no key press.
+Meaning numbered_key(int number, int modifier_parameter) {
   TerminalKey key = kUnknown;
   if (const auto k = look_up(kKeyNumbers, &NumberKey::number, number)) {
     key = *k;
+  } else if (const auto kitty = kitty_key(number)) {
+    if (*kitty == kNoKey) return std::nullopt;
+    key = *kitty;
   } else if (number > 32 && number < 127) {
     key = character_key(static_cast<std::uint8_t>(number));
   } else if (number >= 0xA0) {
@@ -204,9 +257,11 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
-TerminalKey csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers) {
+Meaning csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers) {
   if (p.size() == 3 && p[0] == 27) return numbered_key(p[2], p[1]);  // modifyOtherKeys
   if (p.empty() || p.size() > 2) return kUnknown;
+  // kitty sends its keypad centre as CSI 57427 ~.
+  if (p[0] >= kFirstKittyKey) return numbered_key(p[0], parameter_at(p, 1));
   std::optional<TerminalKey> key = with_parameter(look_up(kCsiNumbers, &NumberKey::number, p[0]), parameter_at(p, 1));
   if (!key) return kUnknown;
   key->modifiers |= suffix_modifiers;

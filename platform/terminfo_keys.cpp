@@ -16,7 +16,7 @@ struct Capability {
   TerminalKey key;
 };
 
-constexpr std::array<Capability, 11> kEditingKeys = {{
+constexpr std::array<Capability, 18> kEditingKeys = {{
     {"kcuu1", named_key(KeyName::Up)},
     {"kcud1", named_key(KeyName::Down)},
     {"kcub1", named_key(KeyName::Left)},
@@ -28,7 +28,32 @@ constexpr std::array<Capability, 11> kEditingKeys = {{
     {"kich1", named_key(KeyName::Ins)},
     {"kdch1", named_key(KeyName::Del)},
     {"kcbt", named_key(KeyName::Tab, modifier::Shift)},
+    // The keypad's corners, centre and Enter, for the keys the digits are with Num Lock off.
+    {"ka1", named_key(KeyName::Home)},
+    {"ka3", named_key(KeyName::PgUp)},
+    {"kb2", named_key(KeyName::Begin)},
+    {"kbeg", named_key(KeyName::Begin)},
+    {"kc1", named_key(KeyName::End)},
+    {"kc3", named_key(KeyName::PgDn)},
+    {"kent", named_key(KeyName::Enter)},
 }};
+
+// st's editing keys while keypad transmit is off, which its terminfo entry does not list (it lists
+// the forms sent after smkx): the Shift and Ctrl forms of its key table. CSI P is F1 in other
+// terminals and in kitty's keyboard protocol, so these are taken only where the entry is st's.
+const std::array<KeySequence, 9> kStKeypadOffKeys = {{
+    {"\x1b[4h", named_key(KeyName::Ins)},
+    {"\x1b[4l", named_key(KeyName::Ins, modifier::Shift)},
+    {"\x1b[L", named_key(KeyName::Ins, modifier::Ctrl)},
+    {"\x1b[P", named_key(KeyName::Del)},
+    {"\x1b[2K", named_key(KeyName::Del, modifier::Shift)},
+    {"\x1b[M", named_key(KeyName::Del, modifier::Ctrl)},
+    {"\x1b[J", named_key(KeyName::End, modifier::Ctrl)},
+    {"\x1b[K", named_key(KeyName::End, modifier::Shift)},
+    {"\x1b[2J", named_key(KeyName::Home, modifier::Shift)},
+}};
+
+bool is_st(const std::string& name) { return name == "st" || name.starts_with("st-"); }
 
 // xterm numbers its modified function keys in blocks of twelve: kf13-kf24 with Shift, kf25-kf36
 // with Ctrl, kf49-kf60 with Alt. Each string carries its modifier parameter (";2", ";5", ";3"),
@@ -82,6 +107,8 @@ std::vector<KeySequence> terminfo_key_sequences(const Terminfo& terminfo) {
       add_key(keys, bytes, named_key(function_key(n), block.modifiers));
     }
   }
+  // Added whatever the built-in tables make of them: this terminal means these keys.
+  if (is_st(terminfo.name())) keys.insert(keys.end(), kStKeypadOffKeys.begin(), kStKeypadOffKeys.end());
   return keys;
 }
 

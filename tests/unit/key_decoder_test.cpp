@@ -272,6 +272,99 @@ TEST(KeyDecoder, CtrlBreakAndOtherKeysInKittyAndModifyOtherKeysForms) {
   });
 }
 
+TEST(KeyDecoder, KittysKeypadNumbersAreThePcKeysTheyStandFor) {
+  expect_keys({
+      {"KP_0", "\x1b[57399u", chr('0')},
+      {"KP_5", "\x1b[57404u", chr('5')},
+      {"KP_9", "\x1b[57408u", chr('9')},
+      {"KP_7 with Num Lock", "\x1b[57406;129u", chr('7')},
+      {"KP_Decimal", "\x1b[57409u", chr('.')},
+      {"KP_Divide", "\x1b[57410u", chr('/')},
+      {"KP_Multiply", "\x1b[57411u", chr('*')},
+      {"KP_Subtract", "\x1b[57412u", chr('-')},
+      {"KP_Add", "\x1b[57413u", chr('+')},
+      {"KP_Enter", "\x1b[57414u", chr(13)},
+      {"Ctrl-KP_Enter", "\x1b[57414;5u", chr(10)},
+      {"KP_Equal", "\x1b[57415u", chr('=')},
+      {"KP_Separator", "\x1b[57416u", chr(',')},
+      {"KP_Left", "\x1b[57417u", ext(key::Left)},
+      {"KP_Right", "\x1b[57418u", ext(key::Right)},
+      {"Ctrl-KP_Right", "\x1b[57418;5u", ext(key::CtrlRight)},
+      {"KP_Up", "\x1b[57419u", ext(key::Up)},
+      {"KP_Down", "\x1b[57420u", ext(key::Down)},
+      {"KP_Page_Up", "\x1b[57421u", ext(key::PgUp)},
+      {"KP_Page_Down", "\x1b[57422u", ext(key::PgDn)},
+      {"KP_Home", "\x1b[57423u", ext(key::Home)},
+      {"KP_End", "\x1b[57424u", ext(key::End)},
+      {"Ctrl-KP_End", "\x1b[57424;5u", ext(key::CtrlEnd)},
+      {"Shift-KP_End", "\x1b[57424;2u", ext(key::End)},
+      {"KP_Insert", "\x1b[57425u", ext(key::Ins)},
+      {"KP_Delete", "\x1b[57426u", ext(key::Del)},
+      {"KP_Begin", "\x1b[57427u", kUnrecognised},
+      {"KP_Begin, tilde form", "\x1b[57427~", kUnrecognised},
+      {"KP_Home, a release event", "\x1b[57423;1:3u", ext(key::Home)},
+  });
+}
+
+TEST(KeyDecoder, KittysOtherFunctionalKeysHaveTheirPcMeaning) {
+  expect_keys({
+      {"Escape", "\x1b[57344u", chr(27)},
+      {"Enter", "\x1b[57345u", chr(13)},
+      {"Backspace", "\x1b[57347u", chr(8)},
+      {"Delete", "\x1b[57349u", ext(key::Del)},
+      {"End", "\x1b[57357u", ext(key::End)},
+      {"Menu", "\x1b[57363u", kUnrecognised},
+      {"F1", "\x1b[57364u", ext(key::F1)},
+      {"Shift-F5", "\x1b[57368;2u", ext(key::ShiftF1 + 4)},
+      {"F12", "\x1b[57375u", ext(key::F12)},
+      {"F13", "\x1b[57376u", kUnrecognised},
+      {"F35", "\x1b[57398u", kUnrecognised},
+      {"Media play", "\x1b[57428u", kUnrecognised},
+      {"Mute", "\x1b[57440u", kUnrecognised},
+  });
+  // The lock and modifier keys alone give the PC no key press.
+  for (const int number : {57358, 57359, 57360, 57441, 57442, 57447, 57453, 57454}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(decode("\x1b[" + std::to_string(number) + ";5ux"), texts({chr('x')}));
+  }
+  // Every number of the table is read whole, at most one key, whatever the modifiers.
+  for (int number = 57344; number <= 57454; ++number) {
+    for (const char* modifiers : {"", ";2", ";5", ";3:2"}) {
+      SCOPED_TRACE(std::to_string(number) + modifiers);
+      const std::vector<std::string> events = decode("\x1b[" + std::to_string(number) + modifiers + "ux");
+      ASSERT_FALSE(events.empty());
+      EXPECT_LE(events.size(), 2u);
+      EXPECT_EQ(events.back(), text(chr('x')));
+    }
+  }
+}
+
+TEST(KeyDecoder, ApplicationKeypadDigitsAreTheirKeysWithNumLockOff) {
+  // rxvt and st send these after keypad transmit for the keypad with Num Lock off; the operators,
+  // Enter and = stay what they are.
+  expect_keys({
+      {"KP_Insert", "\x1bOp", ext(key::Ins)},
+      {"KP_End", "\x1bOq", ext(key::End)},
+      {"KP_Down", "\x1bOr", ext(key::Down)},
+      {"KP_Page_Down", "\x1bOs", ext(key::PgDn)},
+      {"KP_Left", "\x1bOt", ext(key::Left)},
+      {"KP_Begin", "\x1bOu", kUnrecognised},
+      {"KP_Right", "\x1bOv", ext(key::Right)},
+      {"KP_Home", "\x1bOw", ext(key::Home)},
+      {"KP_Up", "\x1bOx", ext(key::Up)},
+      {"KP_Page_Up", "\x1bOy", ext(key::PgUp)},
+      {"KP_Delete", "\x1bOn", ext(key::Del)},
+      {"KP_Multiply", "\x1bOj", chr('*')},
+      {"KP_Add", "\x1bOk", chr('+')},
+      {"KP_Separator", "\x1bOl", chr(',')},
+      {"KP_Subtract", "\x1bOm", chr('-')},
+      {"KP_Divide", "\x1bOo", chr('/')},
+      {"KP_Equal", "\x1bOX", chr('=')},
+      {"KP_Enter", "\x1bOM", chr(13)},
+      {"Ctrl-KP_Home, with a modifier", "\x1bO5w", ext(key::CtrlHome)},
+  });
+}
+
 TEST(KeyDecoder, BytesAreCharacters) {
   for (int b = 1; b < 128; ++b) {
     if (b == 27) continue;
@@ -596,6 +689,13 @@ std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
       {"kIC", ext(key::Ins)},
       {"kDC", ext(key::Del)},
       {"kent", chr(13)},
+      // The keypad's corners and centre, with Num Lock off.
+      {"ka1", ext(key::Home)},
+      {"ka3", ext(key::PgUp)},
+      {"kb2", kUnrecognised},
+      {"kbeg", kUnrecognised},
+      {"kc1", ext(key::End)},
+      {"kc3", ext(key::PgDn)},
   };
   const auto fkey = [](int n, std::uint8_t f1, std::uint8_t f11) {
     return ext(static_cast<std::uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11));
@@ -633,7 +733,7 @@ TEST_P(TerminfoKeys, EveryKeyStringDecodesToItsKey) {
   int checked = 0;
   for (const TerminfoCase& c : terminfo_expectations(GetParam().second)) {
     const std::optional<std::string> bytes = terminfo->string_of(c.capability.c_str());
-    if (!bytes) continue;
+    if (!bytes || bytes->empty()) continue;
     SCOPED_TRACE(c.capability);
     with_terminfo.feed(*bytes + "x");
     EXPECT_EQ(drain(with_terminfo), texts({c.key, chr('x')}));
@@ -649,7 +749,8 @@ TEST_P(TerminfoKeys, EveryKeyStringDecodesToItsKey) {
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
                          ::testing::Values(std::pair{"xterm-256color", true}, std::pair{"tmux-256color", true},
                                            std::pair{"screen", false}, std::pair{"rxvt-unicode", false},
-                                           std::pair{"linux", false}),
+                                           std::pair{"linux", false}, std::pair{"st-256color", true},
+                                           std::pair{"xterm-kitty", true}),
                          [](const auto& param_info) {
                            std::string name = param_info.param.first;
                            std::erase(name, '-');
@@ -676,6 +777,35 @@ TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
                                 kUnrecognised,       // kf14 without ";2": not xterm's numbering
                                 ext(key::CtrlF1),    // xterm's numbering: kf25 is Ctrl-F1
                             }));
+}
+
+TEST(TerminfoKeyList, StsKeysWithoutKeypadTransmitAreReadOnlyInSt) {
+  const std::string keys = "\x1b[4h\x1b[4l\x1b[L\x1b[P\x1b[2K\x1b[M\x1b[J\x1b[K\x1b[2J\x1bOP\x1b[1;2P";
+  const std::optional<Terminfo> st = testing::terminfo_entry("st-256color");
+  if (!st) GTEST_SKIP() << "no terminfo entry for st-256color";
+  KeyDecoder in_st;
+  add_terminal_keys(in_st, *st);
+  in_st.feed(keys);
+  EXPECT_EQ(drain(in_st), texts({
+                              ext(key::Ins),      // Ins
+                              ext(key::Ins),      // Shift-Ins
+                              kUnrecognised,      // Ctrl-Ins
+                              ext(key::Del),      // Del
+                              ext(key::Del),      // Shift-Del
+                              kUnrecognised,      // Ctrl-Del
+                              ext(key::CtrlEnd),  // Ctrl-End
+                              ext(key::End),      // Shift-End
+                              ext(key::Home),     // Shift-Home
+                              ext(key::F1),       // F1
+                              ext(key::ShiftF1),  // Shift-F1
+                          }));
+  // Elsewhere CSI P is F1, as kitty's keyboard protocol sends it.
+  const std::optional<Terminfo> xterm = testing::terminfo_entry("xterm-256color");
+  ASSERT_TRUE(xterm);
+  KeyDecoder in_xterm;
+  add_terminal_keys(in_xterm, *xterm);
+  in_xterm.feed("\x1b[P");
+  EXPECT_EQ(drain(in_xterm), texts({ext(key::F1)}));
 }
 
 }  // namespace
