@@ -181,13 +181,6 @@ KNOWN_FAILURES = {
     "urxvt": {
         "test_cursor_is_light_grey_while_the_program_runs": "a cursor colour urxvt draws visibly",
     },
-    "st": {
-        "test_editing_keys": "keypad transmit (smkx) or st's own Ins, Del and Ctrl-End forms decoded",
-        "test_keypad_keys": "keypad transmit (smkx) or st's own Ins, Del and Ctrl-End forms decoded",
-    },
-    "kitty": {
-        "test_keypad_keys": "kitty's keypad key numbers (CSI 57399 u to 57427 u) decoded",
-    },
     "screen": {
         "test_alt_letter_and_digit": "Meta sent as an Esc prefix by the xterm around screen",
     },
