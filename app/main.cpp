@@ -50,6 +50,7 @@ int run() {
         std::make_unique<TtyKeyboard>(terminal->input_fd(), terminal->utf8(), terminal->key_sequences(), actions);
     keyboard->on_cursor_style = [&](int style) { terminal->set_reported_cursor_style(style); };
     keyboard->on_keyboard_protocol = [&] { terminal->enable_keyboard_protocol(); };
+    keyboard->keys_held = [&] { return terminal->showing_size_request(); };
     if (!terminal->linux_console()) {
       terminal->send_queries();
       keyboard->expect_replies();

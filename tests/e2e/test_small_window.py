@@ -185,7 +185,6 @@ class OnAPty(unittest.TestCase):
         run.type(b" ", until=entry_ready(b"Enter Class:"))
         self.end()
 
-    @unittest.expectedFailure  # waits for the keyboard to hold its keys while the request shows
     def test_keys_typed_meanwhile_act_on_the_redrawn_screen(self):
         run = self.run_
         mark = len(run.output)
