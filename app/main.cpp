@@ -32,7 +32,15 @@ int run() {
   const bool stdout_is_tty = isatty(STDOUT_FILENO) == 1;
   install_signal_handlers();
 
-  std::unique_ptr<Terminal> terminal = Terminal::open(stdin_is_tty, stdout_is_tty);
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = Terminal::open(stdin_is_tty, stdout_is_tty);
+  } catch (const TerminalUnusable& unusable) {
+    std::fprintf(stderr, "newexp: %s\n", unusable.what());
+    return 1;
+  } catch (const ProgramEnd& end) {  // the terminal failed once taken: it has been put back
+    return end.status;
+  }
   std::optional<Console> console;
   SignalActions actions;
   actions.on_resize = [&] {
@@ -40,8 +48,7 @@ int run() {
   };
   actions.on_resume = [&] {
     if (!terminal) return;
-    terminal->resume();
-    if (console) terminal->redraw(console->screen());
+    if (terminal->resume() && console) terminal->redraw(console->screen());
   };
 
   std::unique_ptr<TtyKeyboard> keyboard;
@@ -51,8 +58,16 @@ int run() {
     keyboard->on_cursor_style = [&](int style) { terminal->set_reported_cursor_style(style); };
     keyboard->on_keyboard_protocol = [&] { terminal->enable_keyboard_protocol(); };
     keyboard->keys_held = [&] { return terminal->showing_size_request(); };
+    keyboard->on_mode_report = [&](int mode, int value) { terminal->take_mode_report(mode, value); };
+    keyboard->on_cursor_colour = [&](std::string_view colour) { terminal->take_cursor_colour(colour); };
+    keyboard->on_device_attributes = [&] { terminal->take_device_attributes(); };
     if (!terminal->linux_console()) {
-      terminal->send_queries();
+      try {
+        terminal->send_queries();
+      } catch (const ProgramEnd& end) {
+        terminal->restore(1, 1);
+        return end.status;
+      }
       keyboard->expect_replies();
     }
   }
@@ -71,11 +86,16 @@ int run() {
   setup.input = stdin_is_tty ? nullptr : &stdin_source;
   console.emplace(setup);
 
-  const int status = run_session(*console);
-  if (keyboard) keyboard->drain_replies(kReplyDrainMilliseconds);
+  int status = run_session(*console);
+  try {
+    // Answers that set a mode still come here, and a terminal gone ends the drain.
+    if (keyboard) keyboard->drain_replies(kReplyDrainMilliseconds);
+  } catch (const ProgramEnd& end) {
+    if (status == 0) status = end.status;
+  }
   if (terminal) {
     const Position p = console->position();
-    terminal->restore(p.row, std::min(p.col, console->screen().width()));
+    if (!terminal->restore(p.row, std::min(p.col, console->screen().width())) && status == 0) status = 1;
   }
   return status;
 }

@@ -70,8 +70,8 @@ long milliseconds_left(const timespec& deadline) {
   return left < 0 ? 0 : left;
 }
 
-// Writes as much of the bytes as the terminal takes within the budget.
-void write_bounded(int fd, const char* bytes, std::size_t length) {
+// Writes as much of the bytes as the terminal takes within the budget; true when all were written.
+bool write_bounded(int fd, const char* bytes, std::size_t length) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += kRestoreBudgetMilliseconds / 1000;
@@ -86,15 +86,16 @@ void write_bounded(int fd, const char* bytes, std::size_t length) {
     const long left = milliseconds_left(deadline);
     const int ready = poll(&writable, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    if (ready <= 0 || (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
     const ssize_t n = write(fd, bytes + done, length - done);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (left == 0) return;
+      if (left == 0) return false;
       continue;
     }
-    if (n <= 0) return;
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 // Puts the terminal back from a handler: the bytes within the budget, then the mode at once (a
@@ -239,7 +240,14 @@ void set_emergency_restore(int fd, const termios& saved, std::string_view bytes)
   active_slot.store(index);
 }
 
-void clear_emergency_restore() { active_slot.store(-1); }
+void clear_emergency_restore() {
+  active_slot.store(-1);
+  put_back_by_stop.store(false);
+}
+
+bool write_to_terminal_bounded(int fd, std::string_view bytes) {
+  return write_bounded(writer_for(fd), bytes.data(), bytes.size());
+}
 
 bool terminal_put_back_by_signal() { return put_back_by_stop.load(); }
 

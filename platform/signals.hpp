@@ -23,7 +23,12 @@ void install_signal_handlers();
 void set_emergency_restore(int fd, const termios& saved, std::string_view bytes);
 void clear_emergency_restore();
 
-// True when a stop signal has put the terminal back since the restore was last set; the restore is
+// Writes `bytes` to the terminal `fd` as a handler does: what the terminal takes within a short
+// budget, so that one which does not read (flow control, a stalled link) cannot hold the program.
+// True when all of it was written.
+bool write_to_terminal_bounded(int fd, std::string_view bytes);
+
+// True when a stop signal has put the terminal back since the restore was last set or cleared; the restore is
 // then no longer armed, so that nothing is undone twice. The program's mode, and everything the
 // restore bytes undo, must be set again before the restore is set again.
 bool terminal_put_back_by_signal();

@@ -65,7 +65,8 @@ bool StdinSource::fill() {
   for (;;) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
     const int ready = poll(fds, 2, -1);
-    if (ready < 0 && errno != EINTR) return false;
+    // A wait that fails is not the end of the input: said so, and a failure status.
+    if (ready < 0 && errno != EINTR && errno != EAGAIN) fail("wait for standard input", errno);
     if (handle_signals(actions_)) interrupted_ = true;
     if (interrupted_) return true;
     if (fds[0].revents == 0) continue;

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "platform/cursor_colour.hpp"
 #include "platform/screen_window.hpp"
 #include "platform/signals.hpp"
 
@@ -22,6 +24,15 @@ constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
 // Disambiguated keys in the CSI u form (pushed on the terminal's own stack, popped at the end).
 constexpr std::string_view kKeyboardProtocolPush = "\x1b[>1u";
 constexpr std::string_view kKeyboardProtocolPop = "\x1b[<u";
+// xterm's metaSendsEscape: Alt+key as Esc and the key, as the PC's Alt keys are told apart, instead
+// of the key with its eighth bit set (a letter such as "á").
+constexpr int kMetaSendsEscapeMode = 1036;
+constexpr int kModeReset = 2;
+constexpr std::string_view kMetaSendsEscapeRequest = "\x1b[?1036$p";
+constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036h";
+constexpr std::string_view kMetaSendsEscapeOff = "\x1b[?1036l";
+
+std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -59,17 +70,23 @@ std::unique_ptr<Terminal> Terminal::open(bool stdin_is_tty, bool stdout_is_tty) 
     owns_input = true;
   }
   if (output_fd < 0) return nullptr;
-  termios saved{};
-  if (tcgetattr(output_fd, &saved) != 0) {
+  const auto give_up = [&](const std::string& why) {
     if (owns_output) close(output_fd);
     if (owns_input && input_fd >= 0) close(input_fd);
-    return nullptr;
-  }
+    throw TerminalUnusable(why);
+  };
+  termios saved{};
+  if (tcgetattr(output_fd, &saved) != 0) give_up(system_error("cannot read the terminal's mode"));
   // Unknown terminal: the xterm-compatible sequences, and xterm's key strings where known.
   std::optional<Terminfo> terminfo = Terminfo::load(std::getenv("TERM"), output_fd);
+  if (terminfo && !read_terminal_caps(*terminfo, false).can_address_cursor) {
+    give_up("the terminal (TERM=" + terminfo->name() +
+            ") cannot position the cursor; run newexp in a terminal that can, or redirect both its standard "
+            "input and its standard output");
+  }
   std::unique_ptr<Terminal> terminal(
       new Terminal(output_fd, input_fd, owns_output, owns_input, saved, std::move(terminfo), locale_is_utf8()));
-  terminal->enter_program_mode();
+  terminal->enter_program_mode(true);
   return terminal;
 }
 
@@ -99,14 +116,14 @@ Terminal::Terminal(int output_fd, int input_fd, bool owns_output, bool owns_inpu
 }
 
 Terminal::~Terminal() {
-  restore(1, 1);
+  if (in_program_mode_) restore(1, 1);
   if (owns_output_) close(output_fd_);
   if (owns_input_ && input_fd_ >= 0) close(input_fd_);
 }
 
 // Raw input (every key reaches the program, Ctrl-C and Ctrl-S included; a BREAK on the line still
 // raises SIGINT, which is Ctrl-Break), and output without newline translation.
-void Terminal::enter_program_mode() {
+void Terminal::enter_program_mode(bool at_start) {
   termios mode = saved_mode_;
   mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | INLCR | IGNCR | ICRNL | IXON | IXOFF | ISTRIP | PARMRK);
   mode.c_iflag |= BRKINT;
@@ -116,14 +133,62 @@ void Terminal::enter_program_mode() {
   mode.c_cflag |= CS8;
   mode.c_cc[VMIN] = 0;
   mode.c_cc[VTIME] = 0;
-  tcsetattr(output_fd_, TCSADRAIN, &mode);
-  if (keyboard_protocol_on_) write_all(kKeyboardProtocolPush);  // again, after a stop
+  // Nothing may come between a change and the restore armed for it. The mode is set at once, not
+  // after a drain: what was written before has been processed already, and a terminal that does not
+  // read would hold the program here with its signals held.
+  SignalHold hold;
+  clear_emergency_restore();  // nothing armed yet, or disarmed by the stop that put the terminal back
+  if (tcsetattr(output_fd_, TCSANOW, &mode) != 0) {
+    const std::string why = system_error("cannot set the terminal's mode");
+    if (at_start) throw TerminalUnusable(why);  // nothing has changed
+    std::fprintf(stderr, "newexp: %s\n", why.c_str());
+    broken_ = true;
+    throw ProgramEnd{1};
+  }
+  in_program_mode_ = true;
+  restored_ = false;
+  set_ = ModesSet{};
+  set_wanted_modes();
+}
+
+// Held from the background too: a mode is either set with its restore armed, or not set at all.
+void Terminal::set_wanted_modes() {
+  SignalHold hold(true);
+  if (terminal_put_back_by_signal()) in_program_mode_ = false;  // until the continue takes it again
+  if (!in_program_mode_ || restored_) return;
+  const TerminalCaps& caps = renderer_.caps();
+  std::string on;
+  if (!set_.keypad_transmit && !caps.keypad_transmit_on.empty()) {
+    on += caps.keypad_transmit_on;
+    set_.keypad_transmit = true;
+  }
+  if (!set_.meta_sends_escape && meta_sends_escape_wanted_) {
+    on += kMetaSendsEscapeOn;
+    set_.meta_sends_escape = true;
+  }
+  if (!set_.cursor_colour && !cursor_colour_back_.empty()) {
+    on += kCursorColourLightGrey;
+    set_.cursor_colour = true;
+  }
+  if (!set_.keyboard_protocol && keyboard_protocol_wanted_) {
+    on += kKeyboardProtocolPush;
+    set_.keyboard_protocol = true;
+  }
+  write_all(on);
   arm_emergency_restore();
 }
 
 void Terminal::arm_emergency_restore() {
-  set_emergency_restore(output_fd_, saved_mode_,
-                        keyboard_protocol_off() + renderer_.emergency_finish(reported_cursor_style_));
+  set_emergency_restore(output_fd_, saved_mode_, modes_off() + renderer_.emergency_finish(reported_cursor_style_));
+}
+
+std::string Terminal::modes_off() const {
+  std::string off;
+  if (set_.keyboard_protocol) off += kKeyboardProtocolPop;
+  if (set_.cursor_colour) off += cursor_colour_back_;
+  if (set_.meta_sends_escape) off += kMetaSendsEscapeOff;
+  if (set_.keypad_transmit) off += renderer_.caps().keypad_transmit_off;
+  return off;
 }
 
 TerminalSize Terminal::size() const {
@@ -132,13 +197,16 @@ TerminalSize Terminal::size() const {
   return {25, 80};
 }
 
+// A terminal that cannot be written to ends the program: the first failure says so.
 void Terminal::write_all(std::string_view bytes) {
   while (!bytes.empty() && !broken_) {
     const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n == 0) errno = EIO;
+      std::fprintf(stderr, "newexp: %s\n", system_error("cannot write to the terminal").c_str());
       broken_ = true;
-      break;
+      throw ProgramEnd{1};
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -179,23 +247,45 @@ void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
 void Terminal::send_queries() {
   if (renderer_.caps().linux_console) return;  // no style to ask for: its own sequence resets it
   write_all(std::string(kCursorStyleRequest) + std::string(kKeyboardProtocolRequest) +
+            std::string(kMetaSendsEscapeRequest) + std::string(kCursorColourRequest) +
             std::string(kDeviceAttributesRequest));
 }
 
 void Terminal::enable_keyboard_protocol() {
-  if (keyboard_protocol_on_) return;
-  keyboard_protocol_on_ = true;
-  write_all(kKeyboardProtocolPush);
-  arm_emergency_restore();
+  keyboard_protocol_wanted_ = true;
+  set_wanted_modes();
 }
 
-std::string Terminal::keyboard_protocol_off() const {
-  return keyboard_protocol_on_ ? std::string(kKeyboardProtocolPop) : std::string();
+// Where Meta sets the eighth bit (xterm's default), Meta is sent as Esc while the program runs; a
+// terminal that has it set already, or has no such mode, is left alone.
+void Terminal::take_mode_report(int mode, int value) {
+  if (mode != kMetaSendsEscapeMode || value != kModeReset || meta_sends_escape_wanted_) return;
+  meta_sends_escape_wanted_ = true;
+  set_wanted_modes();
+}
+
+void Terminal::take_cursor_colour(std::string_view colour) {
+  if (cursor_colour_answered_ || device_attributes_answered_) return;
+  cursor_colour_answered_ = true;
+  if (is_light_grey(colour)) return;
+  cursor_colour_back_ = cursor_colour_setting(colour);
+  set_wanted_modes();
+}
+
+// A terminal that answers its other queries but not the cursor colour one (urxvt) may draw the
+// cursor in its foreground colour, black by default: it gets the light grey too, and its own
+// colour back at the end. A terminal that answers nothing is left alone.
+void Terminal::take_device_attributes() {
+  if (device_attributes_answered_) return;
+  device_attributes_answered_ = true;
+  if (cursor_colour_answered_) return;
+  cursor_colour_back_ = std::string(kCursorColourReset);
+  set_wanted_modes();
 }
 
 void Terminal::set_reported_cursor_style(int style) {
   reported_cursor_style_ = style;
-  arm_emergency_restore();
+  set_wanted_modes();  // the restore armed again, with this style
 }
 
 void Terminal::redraw(Screen& screen) {
@@ -208,17 +298,33 @@ void Terminal::redraw(Screen& screen) {
   present(screen, ScreenChanges{});
 }
 
-void Terminal::resume() {
-  restored_ = false;
-  enter_program_mode();
+// A continue after a stop that put the terminal back takes it again; any other continue (a stray
+// SIGCONT, a stop that was not carried out) finds the program's mode still set and changes nothing.
+// Continued in the background, the program leaves the terminal to the shell until the continue
+// that brings it to the foreground.
+bool Terminal::resume() {
+  if (terminal_put_back_by_signal()) in_program_mode_ = false;
+  if (restored_) return false;
+  if (!in_program_mode_ && tcgetpgrp(output_fd_) == getpgrp()) enter_program_mode(false);
+  return in_program_mode_;
 }
 
-void Terminal::restore(int row, int col) {
-  if (restored_) return;
-  restored_ = true;
+// Held from the background too: the terminal is put back even from a background job, as shells do.
+// The writes are bounded, so that a terminal that does not read cannot hold the program at its end.
+bool Terminal::restore(int row, int col) {
+  if (restored_ || !in_program_mode_) return true;
+  SignalHold hold(true);
   clear_emergency_restore();
-  write_all(keyboard_protocol_off() + renderer_.finish(row, col, reported_cursor_style_));
-  tcsetattr(output_fd_, TCSADRAIN, &saved_mode_);
+  restored_ = true;
+  in_program_mode_ = false;
+  const std::string bytes = modes_off() + renderer_.finish(row, col, reported_cursor_style_);
+  set_ = ModesSet{};
+  if (!broken_) write_to_terminal_bounded(output_fd_, bytes);
+  if (tcsetattr(output_fd_, TCSANOW, &saved_mode_) != 0) {
+    std::fprintf(stderr, "newexp: %s\n", system_error("cannot put the terminal's mode back").c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace newexp

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,17 @@ struct TerminalSize {
 // columns shown through a 24-row window).
 TerminalSize screen_size_for(TerminalSize terminal);
 
+// The terminal cannot be the screen (it cannot position the cursor, or its mode cannot be read or
+// set): what() says why and what to do. Nothing has been sent to it and its mode is as it was.
+class TerminalUnusable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Terminal final : public Display {
  public:
-  // The terminal of standard output, else of standard input; nothing when neither is one.
+  // The terminal of standard output, else of standard input; nothing when neither is one. Throws
+  // TerminalUnusable when there is one that cannot be used.
   static std::unique_ptr<Terminal> open(bool stdin_is_tty, bool stdout_is_tty);
   ~Terminal() override;
 
@@ -48,27 +57,50 @@ class Terminal final : public Display {
   // The terminal is too small for the screen and asks to be enlarged: no key is taken meanwhile.
   bool showing_size_request() const { return size_request_shown_; }
 
-  // Asks for the cursor style and the keyboard protocol; the answers come back through the keyboard.
+  // Asks for the cursor style, the keyboard protocol, how Meta is sent and the cursor colour; the
+  // answers come back through the keyboard, the device attributes last.
   void send_queries();
   void set_reported_cursor_style(int style);
   // The terminal can report keys in the CSI u form: ask for it, so that Ctrl+Pause is Ctrl-Break.
   void enable_keyboard_protocol();
+  // The terminal's answer about one of its private modes.
+  void take_mode_report(int mode, int value);
+  // The terminal's cursor colour as it reported it.
+  void take_cursor_colour(std::string_view colour);
+  // The terminal has answered the device attributes request, which comes after every other answer.
+  void take_device_attributes();
 
   // After a resize or a continue: the whole screen is drawn again.
   void redraw(Screen& screen);
-  // After a continue: the program's terminal mode again.
-  void resume();
+  // After a continue: the program's terminal mode again, where a stop put the terminal back. True
+  // when the terminal is in the program's mode, to be drawn again.
+  bool resume();
 
-  // Puts the terminal back as it was found, the cursor shown at (row, col). Idempotent.
-  void restore(int row, int col);
+  // Puts the terminal back as it was found, the cursor shown at (row, col). Idempotent. False, after
+  // a message on standard error, when the terminal could not be put back.
+  bool restore(int row, int col);
 
  private:
+  // The modes sent to the terminal since it last entered the program's mode: exactly these are
+  // undone, each once.
+  struct ModesSet {
+    bool keypad_transmit = false;
+    bool meta_sends_escape = false;
+    bool cursor_colour = false;
+    bool keyboard_protocol = false;
+  };
+
   Terminal(int output_fd, int input_fd, bool owns_output, bool owns_input, const termios& saved,
            std::optional<Terminfo> terminfo, bool utf8);
-  void enter_program_mode();
+  // Raw mode and the modes wanted. At start a failure throws TerminalUnusable, later it ends the
+  // program.
+  void enter_program_mode(bool at_start);
+  // Sends the modes wanted that are not set yet, and arms the emergency restore for them.
+  void set_wanted_modes();
   void write_all(std::string_view bytes);
   void arm_emergency_restore();
-  std::string keyboard_protocol_off() const;
+  // What undoes the modes set, the last set first.
+  std::string modes_off() const;
   void show_size_request(const Screen& screen, TerminalSize now);
 
   int output_fd_;
@@ -81,7 +113,14 @@ class Terminal final : public Display {
   Renderer renderer_;
   std::vector<KeySequence> key_sequences_;
   int reported_cursor_style_ = -1;
-  bool keyboard_protocol_on_ = false;
+  // The modes wanted while the program runs, from the terminal's answers.
+  bool keyboard_protocol_wanted_ = false;
+  bool meta_sends_escape_wanted_ = false;
+  bool cursor_colour_answered_ = false;
+  std::string cursor_colour_back_;  // what puts the cursor colour back; empty: it is not set
+  bool device_attributes_answered_ = false;
+  ModesSet set_;
+  bool in_program_mode_ = false;
   bool restored_ = false;
   bool broken_ = false;  // writes failed: the terminal is gone
   TerminalSize size_;    // as last asked: at start and after each resize

@@ -45,6 +45,7 @@ void TtyKeyboard::decode() {
       if (on_cursor_colour) on_cursor_colour(colour->text);
     } else if (std::holds_alternative<DeviceAttributesReply>(*event)) {
       replies_pending_ = false;  // the device attributes come last
+      if (on_device_attributes) on_device_attributes();
     }
   }
 }

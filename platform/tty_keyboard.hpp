@@ -44,6 +44,8 @@ class TtyKeyboard final : public KeySource {
   std::function<void(int mode, int value)> on_mode_report;
   // Called with the colour as the terminal wrote it when it answers the cursor colour query.
   std::function<void(std::string_view colour)> on_cursor_colour;
+  // Called when the terminal answers the device attributes request, the last of the queries.
+  std::function<void()> on_device_attributes;
 
  private:
   // Reads what has come (waiting up to `timeout_ms`, -1 forever) and decodes it into the queue.

@@ -26,6 +26,9 @@ ALLOWED_SEQUENCES = [
     rb"\x1bP\$q q\x1b\\", rb"\x1b\[\?u", rb"\x1b\[c",  # the queries: cursor style, keyboard protocol
     rb"\x1b\[>1u", rb"\x1b\[<u",  # the keyboard protocol on and off
     rb"\x1b7", rb"\x1b8",
+    rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>",  # keypad transmit on and off (xterm's entry)
+    rb"\x1b\[\?1036\$p", rb"\x1b\[\?1036[hl]",  # Meta sends Esc: the query, on and off
+    rb"\x1b\]12;[!-~]+\x1b\\", rb"\x1b\]112\x1b\\",  # cursor colour: query, set, reset
 ]
 ALLOWED = re.compile(b"|".join(ALLOWED_SEQUENCES))
 SEQUENCE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bP.*?\x1b\\|\x1b[ -~]", re.S)

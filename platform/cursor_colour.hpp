@@ -1,0 +1,24 @@
+// The cursor colour: the screen is light grey on black, and a cursor drawn in black (urxvt's default
+// foreground) or in a dark colour cannot be seen on it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace newexp {
+
+// Asks for the cursor colour; the answer repeats the colour as an X colour specification.
+inline constexpr std::string_view kCursorColourRequest = "\x1b]12;?\x1b\\";
+// Light grey, as the screen's text.
+inline constexpr std::string_view kCursorColourLightGrey = "\x1b]12;rgb:aaaa/aaaa/aaaa\x1b\\";
+// The terminal's own cursor colour again, where it did not say which it was.
+inline constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
+
+// Whether a colour the terminal reported ("rgb:cccc/cccc/cccc", "#c0c0c0") is a light grey that
+// shows on black as the screen's text does. A colour that cannot be read is not.
+bool is_light_grey(std::string_view colour);
+
+// Sets the cursor colour to `colour` as the terminal reported it.
+std::string cursor_colour_setting(std::string_view colour);
+
+}  // namespace newexp
