@@ -82,18 +82,20 @@ bool write_bounded(int fd, const char* bytes, std::size_t length) {
   }
   std::size_t done = 0;
   while (done < length) {
-    pollfd writable = {fd, POLLOUT, 0};
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) return false;
+    // The terminal's queue is full: wait for room, within the budget.
     const long left = milliseconds_left(deadline);
+    if (left == 0) return false;
+    pollfd writable = {fd, POLLOUT, 0};
     const int ready = poll(&writable, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
-    const ssize_t n = write(fd, bytes + done, length - done);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (left == 0) return false;
-      continue;
-    }
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
   }
   return true;
 }

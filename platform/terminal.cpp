@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,22 @@ constexpr std::string_view kMetaSendsEscapeOn = "\x1b[?1036h";
 constexpr std::string_view kMetaSendsEscapeOff = "\x1b[?1036l";
 
 std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// The program's process group has the terminal, or no job control stands in the way (it is not the
+// controlling terminal).
+bool in_foreground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// Taking the terminal from the background stops the program, as the system would at the change of
+// its mode; but here no signal is held, so that a kill of the stopped job ends it. Where stops are
+// ignored or not carried out, the change is made from the background as the system allows it.
+bool take_foreground(int fd) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts && !in_foreground(fd); ++attempt) raise(SIGTTOU);
+  return in_foreground(fd);
+}
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -86,6 +104,7 @@ std::unique_ptr<Terminal> Terminal::open(bool stdin_is_tty, bool stdout_is_tty) 
   }
   std::unique_ptr<Terminal> terminal(
       new Terminal(output_fd, input_fd, owns_output, owns_input, saved, std::move(terminfo), locale_is_utf8()));
+  take_foreground(output_fd);
   terminal->enter_program_mode(true);
   return terminal;
 }
@@ -147,7 +166,7 @@ void Terminal::enter_program_mode(bool at_start) {
   }
   in_program_mode_ = true;
   restored_ = false;
-  set_ = ModesSet{};
+  set_.clear();
   set_wanted_modes();
 }
 
@@ -158,22 +177,15 @@ void Terminal::set_wanted_modes() {
   if (!in_program_mode_ || restored_) return;
   const TerminalCaps& caps = renderer_.caps();
   std::string on;
-  if (!set_.keypad_transmit && !caps.keypad_transmit_on.empty()) {
-    on += caps.keypad_transmit_on;
-    set_.keypad_transmit = true;
-  }
-  if (!set_.meta_sends_escape && meta_sends_escape_wanted_) {
-    on += kMetaSendsEscapeOn;
-    set_.meta_sends_escape = true;
-  }
-  if (!set_.cursor_colour && !cursor_colour_back_.empty()) {
-    on += kCursorColourLightGrey;
-    set_.cursor_colour = true;
-  }
-  if (!set_.keyboard_protocol && keyboard_protocol_wanted_) {
-    on += kKeyboardProtocolPush;
-    set_.keyboard_protocol = true;
-  }
+  const auto set = [&](Mode mode, bool wanted, std::string_view bytes) {
+    if (!wanted || std::find(set_.begin(), set_.end(), mode) != set_.end()) return;
+    on += bytes;
+    set_.push_back(mode);
+  };
+  set(Mode::KeypadTransmit, !caps.keypad_transmit_on.empty(), caps.keypad_transmit_on);
+  set(Mode::MetaSendsEscape, meta_sends_escape_wanted_, kMetaSendsEscapeOn);
+  set(Mode::CursorColour, !cursor_colour_back_.empty(), kCursorColourLightGrey);
+  set(Mode::KeyboardProtocol, keyboard_protocol_wanted_, kKeyboardProtocolPush);
   write_all(on);
   arm_emergency_restore();
 }
@@ -184,10 +196,14 @@ void Terminal::arm_emergency_restore() {
 
 std::string Terminal::modes_off() const {
   std::string off;
-  if (set_.keyboard_protocol) off += kKeyboardProtocolPop;
-  if (set_.cursor_colour) off += cursor_colour_back_;
-  if (set_.meta_sends_escape) off += kMetaSendsEscapeOff;
-  if (set_.keypad_transmit) off += renderer_.caps().keypad_transmit_off;
+  for (auto mode = set_.rbegin(); mode != set_.rend(); ++mode) {
+    switch (*mode) {
+      case Mode::KeypadTransmit: off += renderer_.caps().keypad_transmit_off; break;
+      case Mode::MetaSendsEscape: off += kMetaSendsEscapeOff; break;
+      case Mode::CursorColour: off += cursor_colour_back_; break;
+      case Mode::KeyboardProtocol: off += kKeyboardProtocolPop; break;
+    }
+  }
   return off;
 }
 
@@ -305,7 +321,7 @@ void Terminal::redraw(Screen& screen) {
 bool Terminal::resume() {
   if (terminal_put_back_by_signal()) in_program_mode_ = false;
   if (restored_) return false;
-  if (!in_program_mode_ && tcgetpgrp(output_fd_) == getpgrp()) enter_program_mode(false);
+  if (!in_program_mode_ && take_foreground(output_fd_)) enter_program_mode(false);
   return in_program_mode_;
 }
 
@@ -318,13 +334,19 @@ bool Terminal::restore(int row, int col) {
   restored_ = true;
   in_program_mode_ = false;
   const std::string bytes = modes_off() + renderer_.finish(row, col, reported_cursor_style_);
-  set_ = ModesSet{};
-  if (!broken_) write_to_terminal_bounded(output_fd_, bytes);
+  set_.clear();
+  bool put_back = true;
+  errno = 0;
+  if (!broken_ && !write_to_terminal_bounded(output_fd_, bytes)) {
+    std::fprintf(stderr, "newexp: cannot write to the terminal: %s\n",
+                 errno != 0 ? std::strerror(errno) : "it takes nothing more");
+    put_back = false;
+  }
   if (tcsetattr(output_fd_, TCSANOW, &saved_mode_) != 0) {
     std::fprintf(stderr, "newexp: %s\n", system_error("cannot put the terminal's mode back").c_str());
-    return false;
+    put_back = false;
   }
-  return true;
+  return put_back;
 }
 
 }  // namespace newexp

@@ -81,14 +81,7 @@ class Terminal final : public Display {
   bool restore(int row, int col);
 
  private:
-  // The modes sent to the terminal since it last entered the program's mode: exactly these are
-  // undone, each once.
-  struct ModesSet {
-    bool keypad_transmit = false;
-    bool meta_sends_escape = false;
-    bool cursor_colour = false;
-    bool keyboard_protocol = false;
-  };
+  enum class Mode { KeypadTransmit, MetaSendsEscape, CursorColour, KeyboardProtocol };
 
   Terminal(int output_fd, int input_fd, bool owns_output, bool owns_input, const termios& saved,
            std::optional<Terminfo> terminfo, bool utf8);
@@ -119,7 +112,9 @@ class Terminal final : public Display {
   bool cursor_colour_answered_ = false;
   std::string cursor_colour_back_;  // what puts the cursor colour back; empty: it is not set
   bool device_attributes_answered_ = false;
-  ModesSet set_;
+  // The modes sent to the terminal since it last entered the program's mode, in the order sent:
+  // exactly these are undone, each once, the last first.
+  std::vector<Mode> set_;
   bool in_program_mode_ = false;
   bool restored_ = false;
   bool broken_ = false;  // writes failed: the terminal is gone

@@ -27,7 +27,8 @@ CRASH_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, si
 
 
 def set_controlling_terminal():
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    # Through standard output, which is the terminal in every session (standard input may be a pipe).
+    fcntl.ioctl(1, termios.TIOCSCTTY, 0)
 
 
 def model_size(rows, cols):

@@ -34,8 +34,6 @@ class FailurePaths(unittest.TestCase):
         self.assert_failed_clearly(s, b"newexp: cannot make the signal pipe: Too many open files\n")
         self.assertEqual(bytes(s.output), b"", "nothing sent to the terminal")
 
-    # Waits for the standard input to report a failed poll instead of taking it for its end.
-    @unittest.expectedFailure
     def test_poll_of_redirected_input_fails(self):
         s = self.session(["-e", "trace=poll,ppoll", "-e", "inject=poll,ppoll:error=ENOMEM"],
                          stdin=subprocess.PIPE)
@@ -68,13 +66,9 @@ def failing_each(call, error):
 
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class EachTerminalCallFailing(unittest.TestCase):
-    # Waits for the terminal layer to check its mode changes and to end on a terminal it cannot open.
-    @unittest.expectedFailure
     def test_each_ioctl_failing(self):
         self.assertEqual(failing_each("ioctl", "EIO"), {})
 
-    # Waits for the terminal layer to end with a message when it cannot write to the terminal.
-    @unittest.expectedFailure
     def test_each_write_failing(self):
         self.assertEqual(failing_each("write", "EIO"), {})
 

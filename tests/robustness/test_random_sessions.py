@@ -30,8 +30,6 @@ class RandomSessions(unittest.TestCase):
     def test_a_stop_stops_the_job(self):
         self.assert_none("stop")
 
-    # Waits for the terminal layer to take the terminal again only after a stop that put it back.
-    @unittest.expectedFailure
     def test_modes_put_back_as_often_as_set(self):
         self.assert_none("modes")
 

@@ -74,13 +74,9 @@ def step_through(call):
 
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class SignalAtEveryTerminalCall(unittest.TestCase):
-    # Waits for the handled signals to be held while the terminal changes hands at start and end.
-    @unittest.expectedFailure
     def test_sigterm_at_each_ioctl(self):
         self.assertEqual(step_through("ioctl"), {})
 
-    # Waits for the handled signals to be held while the terminal changes hands at start and end.
-    @unittest.expectedFailure
     def test_sigterm_at_each_write(self):
         self.assertEqual(step_through("write"), {})
 
