@@ -5,8 +5,10 @@ Run one emulator with `python3 -m unittest -k InKitty test_emulators`."""
 
 import functools
 import re
+import time
 import unittest
 
+from window_pixels import pixel_colours
 from xsession import IN_XTERM, Session, missing_tools
 
 # Keys typed after the program has ended and before it started, to see that every key mode that
@@ -44,7 +46,27 @@ KEYPAD_CASES = [
     ("bell keys", ["1", "KP_Up", "KP_Down", "KP_Prior", "KP_Next", "KP_Begin", "2"], "12"),
 ]
 
+# Keypad cases an emulator cannot pass, with why.
+KEYPAD_LIMITS = {
+    # With keypad transmit on (its terminfo smkx, as curses programs send it), urxvt sends SS3 q for
+    # KP_End with or without Ctrl: Ctrl+KP_End is taken for KP_End.
+    "urxvt": {"Ctrl+KP_End"},
+}
+
 PROMPT = "Enter Class:"
+# What sets the cursor colour, or puts the terminal's own back.
+COLOUR_SETTING = re.compile(rb"\x1b\]112\x1b\\|\x1b\]12;[^?\x1b]+\x1b\\")
+LIGHT_GREY = b"\x1b]12;rgb:aaaa/aaaa/aaaa\x1b\\"
+
+
+def most_grey_pixels(s, seconds=1.5):
+    """The most pixels of the program's light grey in the window over a time longer than a cursor's
+    blink: a blinking cursor is caught while it shows."""
+    most = 0
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        most = max(most, pixel_colours(s).get((0xAA, 0xAA, 0xAA), 0))
+    return most
 
 
 def comparable(answers):
@@ -58,9 +80,6 @@ class Scenarios:
     """Mixed into one TestCase per emulator; `emulator` names it."""
 
     emulator = None
-    # The terminal answers no cursor colour query but draws the cursor in a colour that the program's
-    # black background hides (urxvt: its foreground colour, black by default).
-    hidden_cursor_unreported = False
 
     def setUp(self):
         missing = missing_tools(self.emulator)
@@ -112,7 +131,8 @@ class Scenarios:
     def test_keypad_keys(self):
         s = self.session()
         screen = self.class_prompt(s)
-        self.run_cases(s, screen, KEYPAD_CASES)
+        limits = KEYPAD_LIMITS.get(self.emulator, set())
+        self.run_cases(s, screen, [case for case in KEYPAD_CASES if case[0] not in limits])
         s.key("3", "KP_Enter")
         screen.wait_for_text(13, "Enter Race:")
 
@@ -156,14 +176,35 @@ class Scenarios:
     def test_cursor_is_light_grey_while_the_program_runs(self):
         s = self.session(lambda s: [s.probe("before"), s.program()])
         reported = s.answers("before")["cursor_colour"]
-        self.class_prompt(s)
+        screen = self.class_prompt(s)
         m = re.search(r"rgb:([0-9a-f]+)/([0-9a-f]+)/([0-9a-f]+)", reported)
         light_grey = m is not None and all(0x90 <= int(c[:2], 16) <= 0xE0 for c in m.groups())
-        sets_colour = re.search(rb"\x1b\]12;[^?]", s.output()) is not None
-        if (m and not light_grey) or (not m and self.hidden_cursor_unreported):
-            self.assertTrue(sets_colour, f"the cursor colour is set (the terminal reported {reported!r})")
-        elif not m:
-            self.assertFalse(sets_colour, "no cursor colour is set where the terminal reports none")
+        # Every emulator here answers the device attributes, so one that reports no cursor colour (urxvt,
+        # screen) gets the light grey too, and OSC 112 for its own colour back.
+        if light_grey:
+            self.assertEqual(COLOUR_SETTING.findall(s.output()), [], f"the terminal reported {reported!r}")
+            return
+        self.assertEqual(COLOUR_SETTING.findall(s.output()), [LIGHT_GREY], f"the terminal reported {reported!r}")
+        if self.emulator == "urxvt":  # it reports no colour: its pixels show the cursor
+            self.assertGreater(most_grey_pixels(s), 0, "the light grey cursor")
+        s.key("1", "2", "ctrl+c")
+        screen.wait_for_text(18, "Hit any key to return to system")
+        self.assertEqual(s.press_until_exit("k"), 0)
+        back = b"\x1b]12;" + m.group().encode() + b"\x1b\\" if m else b"\x1b]112\x1b\\"
+        self.assertEqual(COLOUR_SETTING.findall(s.output()), [LIGHT_GREY, back], "the cursor colour put back")
+
+    def test_cursor_colour_put_back_where_none_was_reported(self):
+        # The terminal's answers before and after tell it where it reports its cursor colour (see
+        # test_break_puts_the_terminal_back); urxvt reports none, and its pixels tell.
+        if self.emulator != "urxvt":
+            self.skipTest("the terminal reports its cursor colour, or is not told a colour")
+        s = self.session(lambda s: [s.program(), "clear", f"touch {s.path('cleared')}"])
+        self.class_prompt(s)
+        s.key("ctrl+c")
+        s.screen().wait_for_text(18, "Hit any key to return to system")
+        self.assertEqual(s.press_until_exit("k"), 0)
+        s.wait_file("cleared")  # only the shell's cursor is left on the window
+        self.assertEqual(most_grey_pixels(s), 0, "the cursor in its own colour again")
 
     def test_default_window_of_80x24(self):
         s = self.session(cols=80, rows=24)
@@ -174,14 +215,16 @@ class Scenarios:
 
 # What each emulator does not do yet, with what the test waits for.
 KNOWN_FAILURES = {
-    "xterm": {
-        "test_alt_letter_and_digit": "Meta sent as an Esc prefix (DECSET 1036) while the program runs",
-        "test_cursor_is_light_grey_while_the_program_runs": "the cursor colour set from the reported one",
-    },
+    "xterm": {},
     "urxvt": {
-        "test_cursor_is_light_grey_while_the_program_runs": "a cursor colour urxvt draws visibly",
+        "test_cursor_colour_put_back_where_none_was_reported": "urxvt ignores OSC 112 (and an empty OSC 12): "
+                                                               "its cursor stays light grey after the program",
     },
     "screen": {
+        # screen answers the Meta mode query for itself (not at all), and the xterm around it is not
+        # asked: that would take DCS passthrough, which only screen understands and which it would
+        # carry on to whatever terminal it is attached to next. A known limitation: in screen, set
+        # xterm's metaSendsEscape resource.
         "test_alt_letter_and_digit": "Meta sent as an Esc prefix by the xterm around screen",
     },
 }
@@ -197,7 +240,7 @@ def expected_failure(test):
 
 
 def emulator_case(name):
-    attributes = {"emulator": name, "hidden_cursor_unreported": name == "urxvt"}
+    attributes = {"emulator": name}
     for method in KNOWN_FAILURES.get(name, {}):
         attributes[method] = expected_failure(getattr(Scenarios, method))
     return type("In" + name.capitalize(), (Scenarios, unittest.TestCase), attributes)

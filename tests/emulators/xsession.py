@@ -56,7 +56,7 @@ PACKAGES = {"xterm": ["xterm"], "urxvt": ["urxvt"], "st": ["stterm"], "kitty": [
 
 def missing_tools(name):
     """The programs that emulator `name` needs and this machine lacks."""
-    needed = ["Xvfb", "xdotool", "tmux"] + PACKAGES[name]
+    needed = ["Xvfb", "xdotool", "xwd", "tmux"] + PACKAGES[name]
     return [tool for tool in needed if shutil.which(tool) is None]
 
 
