@@ -246,6 +246,12 @@ class Session:
 
 # What a session must leave behind.
 KITTY = re.compile(rb"\x1b\[>1u|\x1b\[<u")
+# The other modes the program sets and undoes (xterm-256color's strings): (name, set, undone).
+SET_MODES = [
+    ("keypad transmit", rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>"),
+    ("Meta as Esc", rb"\x1b\[\?1036h", rb"\x1b\[\?1036l"),
+    ("cursor colour", rb"\x1b\]12;rgb:aaaa/aaaa/aaaa\x1b\\", rb"\x1b\]112\x1b\\|\x1b\]12;(?!\?|rgb:aaaa/aaaa/aaaa\x1b)[!-~]+\x1b\\"),
+]
 CURSOR_SHAPE = re.compile(rb"\x1b\[(\d) q")
 CURSOR_SHOWN = re.compile(rb"\x1b\[\?25[hl]")
 SCROLL_REGION = re.compile(rb"\x1b\[(?:\d+;\d+)?r")
@@ -263,6 +269,18 @@ def mode_faults(output: bytes, reported_style=2):
             depth = 0
     if depth:
         faults.append(f"keyboard mode pushed {depth} more times than popped")
+    for name, on, off in SET_MODES:
+        depth = 0
+        for m in re.finditer(b"(" + on + b")|" + off, output):
+            depth += 1 if m.group(1) else -1
+            if depth < 0:
+                faults.append(f"{name} undone without being set")
+                depth = 0
+            elif depth > 1:
+                faults.append(f"{name} set twice")
+                depth = 1
+        if depth:
+            faults.append(f"{name} left set")
     shapes = CURSOR_SHAPE.findall(output)
     if shapes and int(shapes[-1]) not in (0, reported_style):
         faults.append(f"cursor shape left at {int(shapes[-1])}")
