@@ -61,14 +61,11 @@ int run() {
     keyboard->on_mode_report = [&](int mode, int value) { terminal->take_mode_report(mode, value); };
     keyboard->on_cursor_colour = [&](std::string_view colour) { terminal->take_cursor_colour(colour); };
     keyboard->on_device_attributes = [&] { terminal->take_device_attributes(); };
-    if (!terminal->linux_console()) {
-      try {
-        terminal->send_queries();
-      } catch (const ProgramEnd& end) {
-        terminal->restore(1, 1);
-        return end.status;
-      }
-      keyboard->expect_replies();
+    try {
+      if (terminal->send_queries()) keyboard->expect_replies();
+    } catch (const ProgramEnd& end) {
+      terminal->restore(1, 1);
+      return end.status;
     }
   }
   StdoutSink stdout_sink(closed.output);

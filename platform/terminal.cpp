@@ -260,11 +260,17 @@ void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
   renderer_.invalidate();
 }
 
-void Terminal::send_queries() {
-  if (renderer_.caps().linux_console) return;  // no style to ask for: its own sequence resets it
+// The queries and the modes set from their answers are in the ANSI language of xterm and its kin: a
+// terminal whose entry addresses the cursor otherwise (a VT52) is not asked.
+bool Terminal::speaks_ansi() const { return renderer_.caps().cup_format == ansi_format::kCursorAddress; }
+
+bool Terminal::send_queries() {
+  if (renderer_.caps().linux_console) return false;  // no style to ask for: its own sequence resets it
+  if (!speaks_ansi()) return false;
   write_all(std::string(kCursorStyleRequest) + std::string(kKeyboardProtocolRequest) +
             std::string(kMetaSendsEscapeRequest) + std::string(kCursorColourRequest) +
             std::string(kDeviceAttributesRequest));
+  return true;
 }
 
 void Terminal::enable_keyboard_protocol() {
@@ -294,7 +300,7 @@ void Terminal::take_cursor_colour(std::string_view colour) {
 void Terminal::take_device_attributes() {
   if (device_attributes_answered_) return;
   device_attributes_answered_ = true;
-  if (cursor_colour_answered_) return;
+  if (cursor_colour_answered_ || !speaks_ansi()) return;
   cursor_colour_back_ = std::string(kCursorColourReset);
   set_wanted_modes();
 }

@@ -50,7 +50,6 @@ class Terminal final : public Display {
   // Where key presses and the terminal's replies are read.
   int input_fd() const { return input_fd_; }
   bool utf8() const { return caps_utf8_; }
-  bool linux_console() const { return renderer_.caps().linux_console; }
   // The key strings of the terminal's terminfo entry, for its keyboard.
   const std::vector<KeySequence>& key_sequences() const { return key_sequences_; }
   TerminalSize size() const;
@@ -59,7 +58,8 @@ class Terminal final : public Display {
 
   // Asks for the cursor style, the keyboard protocol, how Meta is sent and the cursor colour; the
   // answers come back through the keyboard, the device attributes last.
-  void send_queries();
+  // False when the terminal is not one to ask (nothing is sent).
+  bool send_queries();
   void set_reported_cursor_style(int style);
   // The terminal can report keys in the CSI u form: ask for it, so that Ctrl+Pause is Ctrl-Break.
   void enable_keyboard_protocol();
@@ -91,6 +91,7 @@ class Terminal final : public Display {
   // Sends the modes wanted that are not set yet, and arms the emergency restore for them.
   void set_wanted_modes();
   void write_all(std::string_view bytes);
+  bool speaks_ansi() const;
   void arm_emergency_restore();
   // What undoes the modes set, the last set first.
   std::string modes_off() const;

@@ -46,7 +46,6 @@ class TerminalLanguage(unittest.TestCase):
         controls = {b for b in drawing if b < 0x20 and b not in b"\r\n\b\a\x1b"}
         self.assertEqual(controls, set())
 
-    @unittest.expectedFailure  # waits for the start-up queries to go only to terminals that answer them
     def test_nothing_but_its_own_sequences_reaches_a_vt52(self):
         output, _ = standard_session("vt52")
         self.assertEqual(foreign_escapes(output, VT52_SEQUENCES), [])

@@ -55,8 +55,6 @@ FAULT_SEEDS = [
 
 
 class FaultSeeds(unittest.TestCase):
-    # Waits for the same fix as above for the modes.
-    @unittest.expectedFailure
     def test_seeds_that_found_faults(self):
         for seed, check, what in FAULT_SEEDS:
             with self.subTest(seed=seed, what=what):
