@@ -1,5 +1,9 @@
 #include "app/command_line.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "app/version.hpp"
 
 namespace newexp {
@@ -46,6 +50,16 @@ CommandLine read_command_line(std::span<const std::string_view> arguments) {
   if (first == "--version") return {CommandLine::Action::PrintOutput, "newexp " NEWEXP_VERSION "\n", 0};
   return {CommandLine::Action::PrintError, "newexp: unknown argument '" + printable(first) + "' (try --help)\n",
           kUsageErrorStatus};
+}
+
+int answer_command_line(const CommandLine& command) {
+  std::FILE* out = command.action == CommandLine::Action::PrintOutput ? stdout : stderr;
+  if (std::fputs(command.text.c_str(), out) < 0 || std::fflush(out) != 0) {
+    std::fprintf(stderr, "newexp: cannot write to standard %s: %s\n", out == stdout ? "output" : "error",
+                 std::strerror(errno));
+    return 1;
+  }
+  return command.exit_status;
 }
 
 }  // namespace newexp

@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -102,15 +100,7 @@ int run() {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   const CommandLine command = read_command_line(arguments);
-  if (command.action != CommandLine::Action::Run) {
-    std::FILE* out = command.action == CommandLine::Action::PrintOutput ? stdout : stderr;
-    if (std::fputs(command.text.c_str(), out) < 0 || std::fflush(out) != 0) {
-      std::fprintf(stderr, "newexp: cannot write to standard %s: %s\n", out == stdout ? "output" : "error",
-                   std::strerror(errno));
-      return 1;
-    }
-    return command.exit_status;
-  }
+  if (command.action != CommandLine::Action::Run) return answer_command_line(command);
   std::setlocale(LC_CTYPE, "");
   return run();
 }

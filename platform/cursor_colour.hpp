@@ -7,7 +7,7 @@
 
 namespace newexp {
 
-// Asks for the cursor colour; the answer repeats the colour as an X colour specification.
+// Asks for the cursor colour; the answer gives it in X's colour notation (rgb:RRRR/GGGG/BBBB).
 inline constexpr std::string_view kCursorColourRequest = "\x1b]12;?\x1b\\";
 // Light grey, as the screen's text.
 inline constexpr std::string_view kCursorColourLightGrey = "\x1b]12;rgb:aaaa/aaaa/aaaa\x1b\\";
