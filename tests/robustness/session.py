@@ -73,6 +73,10 @@ class Session:
         full_env = dict(os.environ, TERM="xterm-256color")
         full_env.pop("NO87", None)
         full_env.update(env or {})
+        if wrapper:
+            # LeakSanitizer cannot run under ptrace (strace); the sanitize build's other checks still do.
+            asan = full_env.get("ASAN_OPTIONS", "")
+            full_env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"
         def child_setup():
             if controlling:
                 set_controlling_terminal()

@@ -6,8 +6,15 @@ import shutil
 import subprocess
 import unittest
 
-from session import Session, mode_faults
+from session import NEWEXP, Session, mode_faults
 from test_start_end_windows import each_call, short_session
+
+
+def sanitized_build():
+    """The sanitize build's runtime makes write() calls of its own (to a pipe of its own, to test memory),
+    so there the n-th write is not always the program's."""
+    with open(NEWEXP, "rb") as program:
+        return b"__asan_init" in program.read()
 
 
 def traced(*strace):
@@ -69,6 +76,7 @@ class EachTerminalCallFailing(unittest.TestCase):
     def test_each_ioctl_failing(self):
         self.assertEqual(failing_each("ioctl", "EIO"), {})
 
+    @unittest.skipIf(sanitized_build(), "the sanitizer runtime's own writes would fail too")
     def test_each_write_failing(self):
         self.assertEqual(failing_each("write", "EIO"), {})
 
