@@ -29,6 +29,8 @@ DESKTOP = []
 def setUpModule():
     """One Wine prefix of its own for the whole module, made once."""
     WINE_ENV["WINEPREFIX"] = tempfile.mkdtemp(prefix="newexp-wine-")
+    # Wine keeps its server's socket in a folder of its own under TMPDIR and leaves it there.
+    WINE_ENV["TMPDIR"] = tempfile.mkdtemp(prefix="newexp-wine-tmp-")
     WINE_ENV["WINEDEBUG"] = "-all"
     try:
         # One server, and the services that wineboot starts, for every run. They are started with no pipe of
@@ -54,6 +56,7 @@ def tearDownModule():
     for desktop in DESKTOP:
         desktop.wait(timeout=60)
     shutil.rmtree(prefix, ignore_errors=True)
+    shutil.rmtree(WINE_ENV["TMPDIR"], ignore_errors=True)
 
 
 def wine_env(extra=None):
