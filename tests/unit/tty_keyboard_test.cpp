@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace newexp {
@@ -100,16 +100,25 @@ TEST_F(TtyKeyboardTest, AWaitForAKeyOutlastsTheHoldUntilASignalEndsIt) {
   TtyKeyboard keyboard(pty.slave(), true, no_terminal_keys(), actions);
   keyboard.keys_held = [&] { return resizes < 3; };
   pty.type("7");
-  std::atomic<bool> done = false;
-  std::thread resizer([&] {
-    while (!done) {
-      kill(getpid(), SIGWINCH);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // A child process sends the resizes (a thread would do, but threads and signals together are what
+  // user-mode CPU emulators handle worst).
+  const pid_t parent = getpid();
+  const pid_t resizer = fork();
+  ASSERT_GE(resizer, 0);
+  if (resizer == 0) {
+    for (;;) {
+      kill(parent, SIGWINCH);
+      usleep(10'000);
     }
-  });
+  }
+  struct StopResizer {
+    pid_t pid;
+    ~StopResizer() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop_resizer{resizer};
   const std::optional<KeyPress> key = keyboard.next_key(WaitForKey::Yes);
-  done = true;
-  resizer.join();
   EXPECT_EQ(key, KeyPress::character('7'));
   EXPECT_GE(resizes, 3);
 }
