@@ -96,14 +96,17 @@ class PtyRun:
         """Answers each device-attributes query, which the program sends after its other queries."""
         while self.output.count(b"\x1b[c") > self._queries_seen:
             self._queries_seen += 1
-            if not self.answer_queries:
-                continue
-            answer = b""
-            if self.answer_style is not None:
-                answer += b"\x1bP1$r%d q\x1b\\" % self.answer_style
-            if self.answer_keyboard_protocol:
-                answer += b"\x1b[?0u"
-            self._write(answer + b"\x1b[?62;22c")
+            if self.answer_queries:
+                self._write(self._replies() + b"\x1b[?62;22c")
+
+    def _replies(self) -> bytes:
+        """What the terminal answers to the queries before the device attributes."""
+        answer = b""
+        if self.answer_style is not None:
+            answer += b"\x1bP1$r%d q\x1b\\" % self.answer_style
+        if self.answer_keyboard_protocol:
+            answer += b"\x1b[?0u"
+        return answer
 
     def _write(self, data: bytes):
         while data:

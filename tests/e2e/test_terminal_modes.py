@@ -41,19 +41,15 @@ class AnsweringTerminal(PtyRun):
         self.meta, self.colour, self.kitty = meta, colour, kitty
         super().__init__(answer_queries=not silent, **kwargs)
 
-    def _answer(self):
-        while self.output.count(b"\x1b[c") > self._queries_seen:
-            self._queries_seen += 1
-            if not self.answer_queries:
-                continue
-            answer = b""
-            if self.kitty:
-                answer += b"\x1b[?0u"
-            if self.meta is not None:
-                answer += b"\x1b[?1036;%d$y" % self.meta
-            if self.colour is not None:
-                answer += b"\x1b]12;" + self.colour + b"\x1b\\"
-            self._write(answer + b"\x1b[?62;22c")
+    def _replies(self):
+        answer = b""
+        if self.kitty:
+            answer += b"\x1b[?0u"
+        if self.meta is not None:
+            answer += b"\x1b[?1036;%d$y" % self.meta
+        if self.colour is not None:
+            answer += b"\x1b]12;" + self.colour + b"\x1b\\"
+        return answer
 
 
 # (what, the terminal's answers, the modes set at start in order)
