@@ -1,4 +1,4 @@
-#include "platform/pc_key_model.hpp"
+#include "console/pc_key_model.hpp"
 
 #include <array>
 #include <cstddef>

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
+#include "vt/key_decoder.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/escape_sequences.hpp"
+#include "vt/escape_sequences.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "vt/cp437.hpp"
 
 namespace newexp {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/terminal_input.hpp"
+#include "vt/terminal_input.hpp"
 
 namespace newexp {
 

@@ -1,12 +1,12 @@
-#include "platform/key_decoder.hpp"
+#include "vt/key_decoder.hpp"
 
 #include <bitset>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "platform/escape_sequences.hpp"
-#include "platform/utf8_input.hpp"
+#include "vt/escape_sequences.hpp"
+#include "vt/utf8_input.hpp"
 
 namespace newexp {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_input.hpp"
+#include "vt/terminal_input.hpp"
 
 namespace newexp {
 

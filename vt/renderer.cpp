@@ -1,10 +1,10 @@
-#include "platform/renderer.hpp"
+#include "vt/renderer.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.hpp"
-#include "platform/screen_window.hpp"
+#include "vt/cp437.hpp"
+#include "vt/screen_window.hpp"
 
 namespace newexp {
 namespace {

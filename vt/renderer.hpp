@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
-#include "platform/terminal_caps.hpp"
+#include "vt/terminal_caps.hpp"
 
 namespace newexp {
 

@@ -1,4 +1,4 @@
-#include "platform/screen_window.hpp"
+#include "vt/screen_window.hpp"
 
 namespace newexp {
 

@@ -1,14 +1,18 @@
-// The control sequences the terminal layer sends, taken from terminfo for the running terminal, with
-// an xterm-compatible set for a terminal that has no entry. What an entry lacks is done without: no
-// sequence of another terminal is ever sent to it.
+// The control sequences the terminal layer sends, as strings that its platform fills in (on Unix from
+// the running terminal's terminfo entry), with an xterm-compatible set for a terminal that has no entry.
+// What an entry lacks is done without: no sequence of another terminal is ever sent to it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/screen.hpp"
-#include "platform/terminfo.hpp"
 
 namespace newexp {
+
+// Fills the numbers p1 and p2 into a parameterized capability of the platform's own terminal database
+// (tiparm on Unix); nothing when it cannot.
+using ParameterFormatter = std::optional<std::string> (*)(const std::string& format, int p1, int p2);
 
 namespace ansi_format {
 // The ANSI forms of the parameterized capabilities, formatted directly where an entry has them.
@@ -59,6 +63,8 @@ struct TerminalCaps {
   std::string cuf_format = ansi_format::kCursorForward;
   std::string cub_format = ansi_format::kCursorBack;
   std::string cursor_style_format = ansi_format::kCursorStyle;
+  // Formats the forms that are not the ANSI ones; without it only those are sent.
+  ParameterFormatter format_parameters = nullptr;
 
   // The ANSI sequences every target terminal understands (xterm, tmux, screen, rxvt, Linux console).
   static TerminalCaps ansi() { return TerminalCaps{}; }
@@ -77,10 +83,8 @@ struct TerminalCaps {
   std::string cursor_shape(CursorShape shape) const;  // after cursor_show; empty where it has none
   // Puts back the cursor style the terminal reported at start (-1: unknown, the terminal's default).
   std::string restore_cursor_shape(int reported_style) const;
+  // A parameterized form with its numbers filled in; empty when it cannot be.
+  std::string formatted(const std::string& format, int p1, int p2 = 0) const;
 };
-
-// The sequences that the terminal's terminfo entry gives. `utf8` says whether the locale's character
-// set is UTF-8.
-TerminalCaps read_terminal_caps(const Terminfo& terminfo, bool utf8);
 
 }  // namespace newexp

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/pc_key_model.hpp"
+#include "console/pc_key_model.hpp"
 
 namespace newexp {
 

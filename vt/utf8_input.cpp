@@ -1,8 +1,8 @@
-#include "platform/utf8_input.hpp"
+#include "vt/utf8_input.hpp"
 
 #include <cstdint>
 
-#include "platform/cp437.hpp"
+#include "vt/cp437.hpp"
 
 namespace newexp {
 

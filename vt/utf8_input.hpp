@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/terminal_input.hpp"
+#include "vt/terminal_input.hpp"
 
 namespace newexp {
 

@@ -13,10 +13,10 @@
 #include "app/command_line.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
-#include "platform/signals.hpp"
-#include "platform/streams.hpp"
-#include "platform/terminal.hpp"
-#include "platform/tty_keyboard.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/posix/streams.hpp"
+#include "platform/posix/terminal.hpp"
+#include "platform/posix/tty_keyboard.hpp"
 
 namespace {
 

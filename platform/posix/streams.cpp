@@ -1,4 +1,4 @@
-#include "platform/streams.hpp"
+#include "platform/posix/streams.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

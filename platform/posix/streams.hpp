@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/io.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
 
 namespace newexp {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -13,9 +13,10 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/cursor_colour.hpp"
-#include "platform/screen_window.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/posix/terminfo_caps.hpp"
+#include "vt/cursor_colour.hpp"
+#include "vt/screen_window.hpp"
 
 namespace newexp {
 namespace {

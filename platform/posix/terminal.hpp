@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/io.hpp"
-#include "platform/renderer.hpp"
-#include "platform/terminfo.hpp"
-#include "platform/terminfo_keys.hpp"
+#include "platform/posix/terminfo.hpp"
+#include "platform/posix/terminfo_keys.hpp"
+#include "vt/renderer.hpp"
 
 namespace newexp {
 

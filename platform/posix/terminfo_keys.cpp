@@ -1,12 +1,12 @@
-#include "platform/terminfo_keys.hpp"
+#include "platform/posix/terminfo_keys.hpp"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/escape_sequences.hpp"
-#include "platform/key_decoder.hpp"
+#include "vt/escape_sequences.hpp"
+#include "vt/key_decoder.hpp"
 
 namespace newexp {
 namespace {

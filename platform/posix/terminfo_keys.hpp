@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/key_decoder.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
+#include "vt/key_decoder.hpp"
 
 namespace newexp {
 

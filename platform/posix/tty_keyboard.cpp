@@ -1,4 +1,4 @@
-#include "platform/tty_keyboard.hpp"
+#include "platform/posix/tty_keyboard.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/pc_key_model.hpp"
+#include "console/pc_key_model.hpp"
 
 namespace newexp {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/io.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/signals.hpp"
+#include "platform/posix/signals.hpp"
+#include "vt/key_decoder.hpp"
 
 namespace newexp {
 

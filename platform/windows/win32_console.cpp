@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
 #include "platform/windows/win32_ctrl_handler.hpp"
+#include "vt/cp437.hpp"
 
 namespace newexp::win32 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/cp437.hpp"
-#include "platform/pc_key_model.hpp"
+#include "console/pc_key_model.hpp"
+#include "vt/cp437.hpp"
 
 namespace newexp::win32 {
 namespace {

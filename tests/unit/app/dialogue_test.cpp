@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/newexp.hpp"
-#include "fake_platform.hpp"
+#include "support/fake_platform.hpp"
 
 namespace newexp {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "console/console.hpp"
-#include "fake_platform.hpp"
+#include "support/fake_platform.hpp"
 
 namespace newexp {
 namespace {

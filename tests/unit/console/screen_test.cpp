@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_platform.hpp"
+#include "support/fake_platform.hpp"
 
 namespace newexp {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/terminal_caps.hpp"
+#include "platform/posix/terminfo_caps.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/renderer.hpp"
-#include "terminfo_fixture.hpp"
+#include "support/terminfo_fixture.hpp"
+#include "vt/renderer.hpp"
 
 namespace newexp {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/screen_window.hpp"
-#include "platform/terminal.hpp"
+#include "platform/posix/terminal.hpp"
+#include "vt/screen_window.hpp"
 
 namespace newexp {
 namespace {

@@ -1,5 +1,5 @@
 // The terminal keyboard on a real pseudo-terminal pair: the test types on the master side.
-#include "platform/tty_keyboard.hpp"
+#include "platform/posix/tty_keyboard.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "terminfo_fixture.hpp"
+#include "support/terminfo_fixture.hpp"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace newexp::testing {
 

@@ -1,4 +1,4 @@
-#include "vt_emulator.hpp"
+#include "support/vt_emulator.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/cursor_colour.hpp"
+#include "vt/cursor_colour.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.hpp"
+#include "vt/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/terminfo_keys.hpp"
-#include "terminfo_fixture.hpp"
+#include "platform/posix/terminfo_keys.hpp"
+#include "support/terminfo_fixture.hpp"
 
 namespace newexp {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/renderer.hpp"
+#include "vt/renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,11 @@
 #include <random>
 
 #include "console/console.hpp"
-#include "platform/cp437.hpp"
-#include "platform/screen_window.hpp"
-#include "terminfo_fixture.hpp"
-#include "vt_emulator.hpp"
+#include "platform/posix/terminfo_caps.hpp"
+#include "support/terminfo_fixture.hpp"
+#include "support/vt_emulator.hpp"
+#include "vt/cp437.hpp"
+#include "vt/screen_window.hpp"
 
 namespace newexp {
 namespace {
