@@ -72,7 +72,9 @@ constexpr std::array<FunctionKeyBlock, 4> kFunctionKeyBlocks = {{
 
 bool has_modifier_parameter(std::string_view s, std::uint8_t modifiers) {
   if (modifiers == 0) return true;
-  const std::string parameter = ";" + std::to_string(modifier_parameter(modifiers));
+  // Appended rather than ";" + ...: g++ 12 at -O3 warns falsely of overlapping copies there (its bug 105329).
+  std::string parameter = ";";
+  parameter += std::to_string(modifier_parameter(modifiers));
   return s.size() >= parameter.size() + 2 && s.substr(s.size() - 1 - parameter.size(), parameter.size()) == parameter;
 }
 
