@@ -249,8 +249,10 @@ void Terminal::present(const Screen& screen, ScreenChanges changes) {
 // once it fits (the resize signal brings the program here).
 void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
   if (size_request_shown_ && now.rows == request_size_.rows && now.cols == request_size_.cols) return;
-  std::string request = "Please enlarge the terminal to " + std::to_string(screen.width()) + "x" +
-                        std::to_string(screen.height()) + " (it is " + std::to_string(now.cols) + "x" +
+  // The least size that shows a screen of this width: 80 columns show through a 24-row window.
+  const int least_rows = screen.width() >= 80 ? 24 : screen.height();
+  std::string request = "Please enlarge the terminal to at least " + std::to_string(screen.width()) + "x" +
+                        std::to_string(least_rows) + " (it is " + std::to_string(now.cols) + "x" +
                         std::to_string(now.rows) + ")";
   if (static_cast<int>(request.size()) > now.cols) request.resize(static_cast<std::size_t>(now.cols));
   const TerminalCaps& caps = renderer_.caps();

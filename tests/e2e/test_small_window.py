@@ -18,7 +18,7 @@ TITLE = " " * 29 + "Tarvonel Exp Charts"
 LABELS = "1       2       3       4       5       6       7       8       9       10"
 
 
-REQUEST = "Please enlarge the terminal to 80x25 (it is 80x20)"
+REQUEST = "Please enlarge the terminal to at least 80x24 (it is 80x20)"
 
 
 def wait_until(predicate, what, timeout=10.0):

@@ -109,7 +109,7 @@ class OddTerminals(unittest.TestCase):
         self.addCleanup(t.close)
         t.start()
         rows = t.wait_for(lambda rows: rows[0].startswith("Please enlarge"), what="the request")
-        self.assertEqual(rows[0], "Please enlarge the terminal to 80x25 (it is 70x20)")
+        self.assertEqual(rows[0], "Please enlarge the terminal to at least 80x24 (it is 70x20)")
         t.resize(80, 25)
         t.wait_for_text(23, "Press any key to continue")
         self.assertEqual(t.rows()[0], " " * 29 + "Tarvonel Exp Charts")

@@ -43,7 +43,8 @@ def size_request(rows, cols, model):
         return None
     if model == (25, 80) and rows == 24 and cols >= 80:
         return None  # shown through a 24-row window
-    text = f"Please enlarge the terminal to {model_cols}x{model_rows} (it is {cols}x{rows})"
+    least_rows = 24 if model_cols == 80 else model_rows
+    text = f"Please enlarge the terminal to at least {model_cols}x{least_rows} (it is {cols}x{rows})"
     return text[:cols].encode()
 
 
