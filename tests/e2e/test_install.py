@@ -1,5 +1,7 @@
-"""The installed tree, its manual page, and the README's redirected-mode example."""
+"""The installed tree, its manual page, and what the README shows: the redirected-mode example, the screen
+picture and the install lines."""
 
+import gzip
 import os
 import re
 import shutil
@@ -18,13 +20,16 @@ class Install(unittest.TestCase):
         require("groff", "groff-base")
         prefix = tempfile.mkdtemp(prefix="newexp-install-")
         self.addCleanup(shutil.rmtree, prefix)
-        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix, "--strip"], check=True, capture_output=True)
         program = os.path.join(prefix, "bin", "newexp")
-        page = os.path.join(prefix, "share", "man", "man1", "newexp.1")
+        page = os.path.join(prefix, "share", "man", "man1", "newexp.1.gz")
         self.assertTrue(os.access(program, os.X_OK))
-        self.assertTrue(os.path.isfile(page))
-        with open(page) as f:
+        with gzip.open(page, "rt") as f:
             self.assertIn(f'"newexp {VERSION}"', f.readline(), "the build's version")
+        docs = os.path.join(prefix, "share", "doc", "newexp")
+        self.assertEqual(sorted(os.listdir(docs)), ["changelog.gz", "copyright"])
+        with gzip.open(os.path.join(docs, "changelog.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith(f"newexp ({VERSION}) "), "the changelog's latest entry")
 
         out = subprocess.run([program], input=b"", capture_output=True)
         self.assertEqual(out.returncode, 0)
@@ -34,10 +39,11 @@ class Install(unittest.TestCase):
         self.assertEqual(rendered.returncode, 0, rendered.stderr)
         self.assertEqual(rendered.stderr, "")
         self.assertIn("Ctrl-Break", rendered.stdout.replace("\u2010", "-"))
-        lint = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
+        source = os.path.join(BUILD, "newexp.1")  # the same page, uncompressed in the build tree
+        lint = subprocess.run(["groff", "-man", "-ww", "-z", source], capture_output=True, text=True)
         self.assertEqual((lint.returncode, lint.stderr), (0, ""))
         if shutil.which("mandoc"):
-            lint = subprocess.run(["mandoc", "-T", "lint", page], capture_output=True, text=True)
+            lint = subprocess.run(["mandoc", "-T", "lint", source], capture_output=True, text=True)
             self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""))
 
 
