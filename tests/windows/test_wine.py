@@ -23,15 +23,31 @@ UNIT_TESTS_EXE = os.path.abspath(
 NEWEXP_LINUX = os.path.abspath(os.environ.get("NEWEXP_LINUX") or os.path.join(HERE, "..", "..", "build", "newexp"))
 
 WINE_ENV = {}
+WORK = []
 DESKTOP = []
 
 
 def setUpModule():
-    """One Wine prefix of its own for the whole module, made once."""
-    WINE_ENV["WINEPREFIX"] = tempfile.mkdtemp(prefix="newexp-wine-")
-    # Wine keeps its server's socket in a folder of its own under TMPDIR and leaves it there.
-    WINE_ENV["TMPDIR"] = tempfile.mkdtemp(prefix="newexp-wine-tmp-")
-    WINE_ENV["WINEDEBUG"] = "-all"
+    """One Wine prefix of its own for the whole module, made once, in a folder of the module's own with the
+    HOME, XDG folders and TMPDIR that Wine's processes write to (its menus, MIME types and desktop entries,
+    and its server's socket folder, which it leaves behind)."""
+    work = tempfile.mkdtemp(prefix="newexp-wine-")
+    WORK.append(work)
+    home = os.path.join(work, "home")
+    WINE_ENV.update({
+        "WINEPREFIX": os.path.join(work, "prefix"),
+        "TMPDIR": os.path.join(work, "tmp"),
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+        # No menu entries or file types for the programs of the prefix at all.
+        "WINEDLLOVERRIDES": "winemenubuilder.exe=d",
+        "WINEDEBUG": "-all",
+    })
+    for folder in ("prefix", "tmp", "home"):
+        os.mkdir(os.path.join(work, folder))
     try:
         # One server, and the services that wineboot starts, for every run. They are started with no pipe of
         # ours: a run's pipes would stay open for as long as they live.
@@ -47,16 +63,14 @@ def setUpModule():
 
 
 def tearDownModule():
-    prefix = WINE_ENV.get("WINEPREFIX")
-    if not prefix:
+    if not WORK:
         return
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
     subprocess.run(["wineserver", "-k"], env=wine_env(), timeout=60, check=False, **quiet)
     subprocess.run(["wineserver", "-w"], env=wine_env(), timeout=60, check=False, **quiet)
     for desktop in DESKTOP:
         desktop.wait(timeout=60)
-    shutil.rmtree(prefix, ignore_errors=True)
-    shutil.rmtree(WINE_ENV["TMPDIR"], ignore_errors=True)
+    shutil.rmtree(WORK.pop(), ignore_errors=True)
 
 
 def wine_env(extra=None):
