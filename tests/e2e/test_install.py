@@ -1,5 +1,5 @@
-"""The installed tree, its manual page, and what the README shows: the redirected-mode example, the screen
-picture and the install lines."""
+"""The installed tree and its manual page, and what the documents show: the manual page's redirected
+example, the README's screen picture and its install lines."""
 
 import gzip
 import os
@@ -47,23 +47,43 @@ class Install(unittest.TestCase):
             self.assertEqual((lint.returncode, lint.stdout + lint.stderr), (0, ""))
 
 
-class ReadmeExample(unittest.TestCase):
-    def test_the_redirected_example_gives_the_chart(self):
-        with open(os.path.join(ROOT, "README.md")) as f:
-            readme = f.read()
-        example = re.search(r"^printf '([^']*)' \| build/newexp > chart\.txt$", readme, re.M)
-        self.assertIsNotNone(example, "the README's redirected example")
-        data = example.group(1).encode().decode("unicode_escape").encode()
+def read(*path):
+    with open(os.path.join(ROOT, *path)) as f:
+        return f.read()
+
+
+def package_groups():
+    """The groups of tests/packages/debian.txt: {group: [package, ...]}, in the list's order."""
+    groups, group = {}, None
+    for line in read("tests", "packages", "debian.txt").splitlines():
+        if line.startswith("["):
+            group = line[1:line.index("]")]
+            groups[group] = []
+        elif line.strip() and not line.startswith("#"):
+            groups[group].append(line.split()[0])
+    return groups
+
+
+class WhatTheDocumentsShow(unittest.TestCase):
+    def test_the_manual_pages_redirected_example_gives_the_chart(self):
+        example = re.search(r"^printf '([^']*)' \| newexp > chart\.txt$", read("doc", "newexp.1.in"), re.M)
+        self.assertIsNotNone(example, "the manual page's redirected example")
+        data = example.group(1).replace("\\e", "\\").encode().decode("unicode_escape").encode()
         out = subprocess.run([NEWEXP], input=data, capture_output=True, check=True).stdout.decode()
         rows = re.findall(r"^ +(\d+) +(\d+) \r$", out, re.M)
         self.assertEqual(rows[0], ("2", "1000"))
         self.assertEqual(rows[-1], ("50", "270145549"))
         self.assertEqual(len(rows), 49)
 
-    def test_the_screen_picture_is_what_the_program_shows(self):
-        with open(os.path.join(ROOT, "README.md")) as f:
-            readme = f.read()
-        picture = re.search(r"^```text\n(.*?)^```$", readme, re.M | re.S)
+    def test_the_readme_installs_the_build_and_test_packages_of_the_list(self):
+        lines = re.findall(r"^sudo apt-get install -y (.*)$", read("README.md"), re.M)
+        groups = package_groups()
+        self.assertEqual([line.split() for line in lines],
+                         [groups["build"], groups["tests"] + groups["emulators"]],
+                         "the README's two install lines are tests/packages/debian.txt's groups")
+
+    def test_the_readmes_screen_picture_is_what_the_program_shows(self):
+        picture = re.search(r"^```text\n(.*?)^```$", read("README.md"), re.M | re.S)
         self.assertIsNotNone(picture, "the README's screen picture")
         term = Tmux()
         self.addCleanup(term.close)
