@@ -1,0 +1,62 @@
+# Tests whose tools are missing are left out or skip themselves. The configure step names them once,
+# with the Debian packages that bring them back, and a test that fails says the same, so that a test
+# run without them cannot pass for a complete one. The packages come from the project's one list of
+# them, tests/packages/debian.txt, and every package named here must be in it.
+set(NEWEXP_PACKAGE_LIST ${CMAKE_CURRENT_LIST_DIR}/debian.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${NEWEXP_PACKAGE_LIST})
+file(STRINGS ${NEWEXP_PACKAGE_LIST} package_lines REGEX "^[^#]")
+set(package_group "")
+foreach(line ${package_lines})
+  if(line MATCHES "^\\[([a-z]+)\\] *(.*)$")
+    set(package_group ${CMAKE_MATCH_1})
+    set(NEWEXP_PACKAGE_GROUP_${package_group}_WHAT "${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^([^ ]+) *([^ ]*)$")
+    list(APPEND NEWEXP_PACKAGES_${package_group} ${CMAKE_MATCH_1})
+    set(NEWEXP_PACKAGE_${CMAKE_MATCH_1}_MARK "${CMAKE_MATCH_2}")
+    list(APPEND NEWEXP_ALL_PACKAGES ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
+function(newexp_missing_test_tool tests tool package)
+  if(NOT package IN_LIST NEWEXP_ALL_PACKAGES)
+    message(FATAL_ERROR "${NEWEXP_PACKAGE_LIST} does not list the package ${package} (for ${tool})")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY NEWEXP_MISSING_TEST_TOOLS "  ${tests}: ${tool} (Debian package ${package})")
+  set_property(GLOBAL APPEND PROPERTY NEWEXP_MISSING_TEST_PACKAGES ${package})
+endfunction()
+
+# Each package of GROUP whose program (on PATH) or file the list names and this machine lacks.
+function(newexp_need_test_packages group)
+  foreach(package ${NEWEXP_PACKAGES_${group}})
+    set(mark "${NEWEXP_PACKAGE_${package}_MARK}")
+    if(mark MATCHES "^/")
+      if(NOT EXISTS ${mark})
+        newexp_missing_test_tool("${NEWEXP_PACKAGE_GROUP_${group}_WHAT}" ${mark} ${package})
+      endif()
+    elseif(mark)
+      find_program(NEWEXP_${mark}_PROGRAM ${mark})
+      if(NOT NEWEXP_${mark}_PROGRAM)
+        newexp_missing_test_tool("${NEWEXP_PACKAGE_GROUP_${group}_WHAT}" ${mark} ${package})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+function(newexp_report_missing_test_tools)
+  get_property(tools GLOBAL PROPERTY NEWEXP_MISSING_TEST_TOOLS)
+  if(NOT tools)
+    return()
+  endif()
+  get_property(packages GLOBAL PROPERTY NEWEXP_MISSING_TEST_PACKAGES)
+  list(REMOVE_DUPLICATES packages)
+  list(JOIN tools "\n" tool_lines)
+  list(JOIN packages " " package_words)
+  string(CONCAT note "These tests are off, their tools are missing:\n${tool_lines}\n"
+                "Install them with: sudo apt-get install -y ${package_words}\n"
+                "(All the packages the project uses, by what needs them: tests/packages/debian.txt.)\n"
+                "(The program builds without them; -DBUILD_TESTING=OFF builds it without any test.)")
+  message(NOTICE "${note}")
+  add_test(NAME missing_test_tools COMMAND ${CMAKE_COMMAND} -E echo "${note}")
+  set_tests_properties(missing_test_tools PROPERTIES FAIL_REGULAR_EXPRESSION "." FIXTURES_REQUIRED temporary_folder)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL newexp_report_missing_test_tools)
