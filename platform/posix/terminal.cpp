@@ -25,7 +25,7 @@ constexpr std::string_view kCursorStyleRequest = "\x1bP$q q\x1b\\";
 constexpr std::string_view kKeyboardProtocolRequest = "\x1b[?u";
 constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
 // Disambiguated keys in the CSI u form (pushed on the terminal's own stack, popped at the end).
-constexpr std::string_view kKeyboardProtocolPush = "\x1b[>1u";
+constexpr std::string_view kKeyboardProtocolPush = "\x1b[>5u";
 constexpr std::string_view kKeyboardProtocolPop = "\x1b[<u";
 // xterm's metaSendsEscape: Alt+key as Esc and the key, as the PC's Alt keys are told apart, instead
 // of the key with its eighth bit set (a letter such as "á").

@@ -24,7 +24,7 @@ ALLOWED_SEQUENCES = [
     rb"\x1b\[\?25[hl]", rb"\x1b\[\?12l",  # cursor shown / hidden (and xterm's blink reset)
     rb"\x1b\[\d q",            # cursor shape
     rb"\x1bP\$q q\x1b\\", rb"\x1b\[\?u", rb"\x1b\[c",  # the queries: cursor style, keyboard protocol
-    rb"\x1b\[>1u", rb"\x1b\[<u",  # the keyboard protocol on and off
+    rb"\x1b\[>5u", rb"\x1b\[<u",  # the keyboard protocol on and off
     rb"\x1b7", rb"\x1b8",
     rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>",  # keypad transmit on and off (xterm's entry)
     rb"\x1b\[\?1036\$p", rb"\x1b\[\?1036[hl]",  # Meta sends Esc: the query, on and off

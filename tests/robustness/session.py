@@ -250,7 +250,7 @@ class Session:
 
 
 # What a session must leave behind.
-KITTY = re.compile(rb"\x1b\[>1u|\x1b\[<u")
+KITTY = re.compile(rb"\x1b\[>5u|\x1b\[<u")
 # The other modes the program sets and undoes (xterm-256color's strings): (name, set, undone).
 SET_MODES = [
     ("keypad transmit", rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>"),
@@ -268,7 +268,7 @@ def mode_faults(output: bytes, reported_style=2):
     faults = []
     depth = 0
     for m in KITTY.finditer(output):
-        depth += 1 if m.group() == b"\x1b[>1u" else -1
+        depth += 1 if m.group() == b"\x1b[>5u" else -1
         if depth < 0:
             faults.append("keyboard mode popped without a push")
             depth = 0

@@ -232,7 +232,6 @@ TEST(KeyDecoder, KeysWithoutAKeyCodeAreUnrecognisedAndConsumedWhole) {
       {"Alt-Ctrl-H", "\x1b\b", kUnrecognised},
       {"Alt-Enter", "\x1b\r", kUnrecognised},
       {"Alt-Tab", "\x1b\t", kUnrecognised},
-      {"Alt-Ctrl-A", "\x1b\x01", kUnrecognised},
       {"Super-Up", "\x1b[1;9A", kUnrecognised},
       {"Pause alone", "\x1b[57362u", kUnrecognised},
       {"unknown CSI n ~", "\x1b[99~", kUnrecognised},
@@ -262,7 +261,7 @@ TEST(KeyDecoder, CtrlBreakAndOtherKeysInKittyAndModifyOtherKeysForms) {
       {"Ctrl-Enter", "\x1b[13;5u", chr(10)},
       {"Ctrl-Backspace", "\x1b[127;5u", chr(127)},
       {"Ctrl-2", "\x1b[50;5u", ext(key::Ctrl2)},
-      {"Ctrl-Space", "\x1b[32;5u", ext(key::Ctrl2)},
+      {"Ctrl-Space is a space", "\x1b[32;5u", chr(' ')},
       {"Ctrl-6", "\x1b[54;5u", chr(30)},
       {"Ctrl-minus", "\x1b[45;5u", chr(31)},
       {"Ctrl-comma has no code", "\x1b[44;5u", kUnrecognised},
@@ -421,6 +420,76 @@ TEST(KeyDecoder, AltWithLettersDigitsMinusAndEquals) {
   }
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
+TEST(KeyDecoder, EscBeforeAControlCodeIsAltWithItsKey) {
+  // Ctrl+Alt+letter in xterm, rxvt-unicode and st: the PC gives Alt with the letter, as for kitty's
+  // CSI 116;7u. The control codes that are keys of their own stay those keys with Alt, which have no code.
+  expect_keys({
+      {"Ctrl+Alt+T", "\x1b\x14", ext(key::AltQ + 4)},
+      {"Ctrl+Alt+T, kitty", "\x1b[116;7u", ext(key::AltQ + 4)},
+      {"Ctrl+Alt+A", "\x1b\x01", ext(key::AltA)},
+      {"Ctrl+Alt+C", "\x1b\x03", ext(key::AltZ + 2)},
+      {"Ctrl+Alt+J", "\x1b\n", ext(key::AltA + 6)},
+      {"Ctrl+Alt+Z", "\x1b\x1a", ext(key::AltZ)},
+      {"Ctrl+Alt+2", std::string("\x1b\0", 2), ext(key::Alt1 + 1)},
+      {"Ctrl+Alt+6", "\x1b\x1e", ext(key::Alt1 + 5)},
+      {"Ctrl+Alt+minus", "\x1b\x1f", ext(key::AltMinus)},
+      {"Ctrl+Alt+backslash", "\x1b\x1c", kUnrecognised},
+      {"Alt-Backspace as Esc Ctrl-H", "\x1b\b", kUnrecognised},
+      {"Alt-Tab", "\x1b\t", kUnrecognised},
+      {"Alt-Enter", "\x1b\r", kUnrecognised},
+  });
+}
+
+TEST(KeyDecoder, Csi29IsShiftF6OrTheMenuKeyByItsForm) {
+  // rxvt and the Linux console send CSI 29 ~ for Shift-F6 (with rxvt's modifier finals); xterm's
+  // family sends it, with modifier parameters too, for the Menu key, and Shift-F6 as CSI 17;2~. The
+  // plain form is the Menu key where the terminal's key list says it is of xterm's family.
+  expect_keys({
+      {"rxvt/Linux Shift-F6", "\x1b[29~", ext(key::ShiftF1 + 5)},
+      {"rxvt Ctrl-Shift-F6", "\x1b[29^", ext(key::CtrlF1 + 5)},
+      {"rxvt Alt-Shift-F6", "\x1b\x1b[29~", ext(key::AltF1 + 5)},
+      {"xterm Shift-F6", "\x1b[17;2~", ext(key::ShiftF1 + 5)},
+      {"xterm Shift-Menu", "\x1b[29;2~", kUnrecognised},
+      {"xterm Ctrl-Menu", "\x1b[29;5~", kUnrecognised},
+  });
+}
+
+TEST(KeyDecoder, CursorKeysWithTheModifierFirst) {
+  // xterm with modifyCursorKeys=0, and nsterm's entry: CSI m <final>, m the modifier parameter.
+  expect_keys({
+      {"Shift-Left", "\x1b[2D", ext(key::Left)},
+      {"Ctrl-Left", "\x1b[5D", ext(key::CtrlLeft)},
+      {"Ctrl-Right", "\x1b[5C", ext(key::CtrlRight)},
+      {"Ctrl-Home", "\x1b[5H", ext(key::CtrlHome)},
+      {"Ctrl-End", "\x1b[5F", ext(key::CtrlEnd)},
+      {"Ctrl-Up has no code", "\x1b[5A", kUnrecognised},
+      {"Shift-F1", "\x1b[2P", ext(key::ShiftF1)},
+      {"a parameter of 1 is no modifier", "\x1b[1D", ext(key::Left)},
+      // The other finals are not keys in this form.
+      {"Shift-Tab with a number", "\x1b[2Z", kUnrecognised},
+      {"rxvt's Shift-Up with a number", "\x1b[2a", kUnrecognised},
+  });
+}
+
+TEST(KeyDecoder, KittysAlternateKeysGiveCtrlAndAltByThePlaceOfTheKey) {
+  // With the alternate keys reported (CSI > 5 u), kitty adds the shifted key and the key of the base
+  // layout in that place: Ctrl and Alt go by the place, typed text by the character.
+  expect_keys({
+      {"Ctrl-C on a Russian layout", "\x1b[1089::99;5u", chr(3)},
+      {"Ctrl-C on a Russian layout, press event", "\x1b[1089::99;5:1u", chr(3)},
+      {"Ctrl-Shift-C on a Russian layout", "\x1b[1089:1057:99;6u", chr(3)},
+      {"Alt-A on a Russian layout", "\x1b[1092::97;3u", ext(key::AltA)},
+      {"Ctrl+Alt+T on a Russian layout", "\x1b[1077::116;7u", ext(key::AltQ + 4)},
+      {"Ctrl-Z on a German layout", "\x1b[121::122;5u", chr(26)},
+      {"Ctrl-C on a US layout", "\x1b[99;5u", chr(3)},
+      {"Ctrl-Shift-C on a US layout", "\x1b[99:67;6u", chr(3)},
+      {"Shift-a types A", "\x1b[97:65;2u", chr('A')},
+      {"Shift-e acute types E acute", "\x1b[233:201;2u", chr(144)},
+      {"Shift on a Russian key types its own capital", "\x1b[1089:1057:99;2u", kUnrecognised},
+      {"a Russian key alone is not the Latin letter", "\x1b[1089::99u", kUnrecognised},
+  });
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
