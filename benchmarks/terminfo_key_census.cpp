@@ -70,8 +70,8 @@ std::vector<NamedKey> editing_keys() {
       {"kent", named_key(KeyName::Enter)},
   };
   const std::vector<std::pair<std::string, KeyName>> modified = {
-      {"LFT", KeyName::Left}, {"RIT", KeyName::Right}, {"UP", KeyName::Up},   {"DN", KeyName::Down},
-      {"HOM", KeyName::Home}, {"END", KeyName::End},   {"DC", KeyName::Del},  {"IC", KeyName::Ins},
+      {"LFT", KeyName::Left}, {"RIT", KeyName::Right}, {"UP", KeyName::Up},    {"DN", KeyName::Down},
+      {"HOM", KeyName::Home}, {"END", KeyName::End},   {"DC", KeyName::Del},   {"IC", KeyName::Ins},
       {"NXT", KeyName::PgDn}, {"PRV", KeyName::PgUp},  {"BEG", KeyName::Begin}};
   for (const auto& [suffix, name] : modified) {
     keys.push_back({"k" + suffix, named_key(name, modifier::Shift)});

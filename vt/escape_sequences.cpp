@@ -279,8 +279,8 @@ Meaning csi_letter_key(const std::vector<int>& p, char final) {
   // Keys come as CSI <letter> or CSI 1;m <letter>, and the cursor keys also with the modifier first,
   // CSI m <letter> (xterm with modifyCursorKeys=0; nsterm's Ctrl-Left is CSI 5 D).
   const bool modifier_first = p.size() == 1 && p[0] > 1 && look_up(kCursorFinals, &FinalKey::final, final);
-  const bool key_form = p.empty() || (p.size() == 1 && p[0] == 1) || modifier_first ||
-                        (p.size() == 2 && (p[0] == 1 || p[0] == -1));
+  const bool key_form =
+      p.empty() || (p.size() == 1 && p[0] == 1) || modifier_first || (p.size() == 2 && (p[0] == 1 || p[0] == -1));
   // Terminal reports that share these finals: focus in and out, and the cursor position, which
   // gives way to a modified F3 for CSI 1;m R with m 2 to 8 (this program never asks for the position).
   if (final == 'I' || final == 'O') return std::nullopt;
@@ -321,7 +321,8 @@ Meaning csi_u_key(std::string_view params, const std::vector<int>& p) {
   const std::uint8_t modifiers = modifiers_of_parameter(parameter);
   // Ctrl and Alt go by the key's place, as the PC's key codes do, so that Ctrl-C breaks and the
   // Alt-letters work on any layout; typed text stays the character typed, shifted by Shift.
-  if ((modifiers & (modifier::Ctrl | modifier::Alt)) != 0 && codes.base >= 0) return numbered_key(codes.base, parameter);
+  const bool by_place = (modifiers & (modifier::Ctrl | modifier::Alt)) != 0;
+  if (by_place && codes.base >= 0) return numbered_key(codes.base, parameter);
   if (modifiers == Shift && codes.shifted >= 0) return numbered_key(codes.shifted, -1);
   return numbered_key(codes.code, parameter);
 }
