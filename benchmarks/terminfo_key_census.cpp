@@ -38,9 +38,17 @@ using newexp::named_key;
 using newexp::TerminalKey;
 namespace modifier = newexp::modifier;
 
+// The capabilities counted, in groups: the ones read since the start, and those read since keys of
+// the entry win.
+enum class Group { Editing, Modified, Function, BeyondF12 };
+constexpr const char* kGroupNames[] = {"editing and keypad keys (kcuu1 ... kent, 18 names)",
+                                       "shifted and modified editing keys (kri, kind, kLFT, kLFT3 ...)", "F1-F12",
+                                       "function keys beyond F12"};
+
 struct NamedKey {
   std::string capability;
   TerminalKey key;
+  Group group = Group::Editing;
 };
 
 // xterm's modifier parameter: 1 + the Shift (1), Alt (2) and Ctrl (4) bits.
@@ -59,8 +67,8 @@ std::vector<NamedKey> editing_keys() {
       {"kich1", named_key(KeyName::Ins)},
       {"kdch1", named_key(KeyName::Del)},
       {"kcbt", named_key(KeyName::Tab, modifier::Shift)},
-      {"kri", named_key(KeyName::Up, modifier::Shift)},
-      {"kind", named_key(KeyName::Down, modifier::Shift)},
+      {"kri", named_key(KeyName::Up, modifier::Shift), Group::Modified},
+      {"kind", named_key(KeyName::Down, modifier::Shift), Group::Modified},
       {"ka1", named_key(KeyName::Home)},
       {"ka3", named_key(KeyName::PgUp)},
       {"kb2", named_key(KeyName::Begin)},
@@ -74,9 +82,10 @@ std::vector<NamedKey> editing_keys() {
       {"HOM", KeyName::Home}, {"END", KeyName::End},   {"DC", KeyName::Del},   {"IC", KeyName::Ins},
       {"NXT", KeyName::PgDn}, {"PRV", KeyName::PgUp},  {"BEG", KeyName::Begin}};
   for (const auto& [suffix, name] : modified) {
-    keys.push_back({"k" + suffix, named_key(name, modifier::Shift)});
+    keys.push_back({"k" + suffix, named_key(name, modifier::Shift), Group::Modified});
     for (int parameter = 3; parameter <= 8; ++parameter) {
-      keys.push_back({"k" + suffix + std::to_string(parameter), named_key(name, modifiers_of(parameter))});
+      keys.push_back(
+          {"k" + suffix + std::to_string(parameter), named_key(name, modifiers_of(parameter)), Group::Modified});
     }
   }
   return keys;
@@ -99,7 +108,8 @@ bool ends_with_parameter(std::string_view s, int parameter) {
 std::vector<NamedKey> function_keys(const newexp::Terminfo& terminfo) {
   std::vector<NamedKey> keys;
   const auto fkey = [&keys](int entry, int n, std::uint8_t modifiers) {
-    keys.push_back({"kf" + std::to_string(entry), named_key(newexp::function_key(n), modifiers)});
+    keys.push_back({"kf" + std::to_string(entry), named_key(newexp::function_key(n), modifiers),
+                    entry <= 12 ? Group::Function : Group::BeyondF12});
   };
   for (int n = 1; n <= 12; ++n) fkey(n, n, 0);
   const std::optional<std::string> f1 = string_of(terminfo, "kf1");
@@ -185,7 +195,8 @@ int main(int argc, char** argv) {
   }
   std::set<std::string> seen_contents;
   const std::vector<NamedKey> editing = editing_keys();
-  int entries = 0, strings = 0, right = 0;
+  int entries = 0, entries_all_right = 0;
+  int strings[4] = {}, right[4] = {};
   for (const auto& [name, path] : files) {
     std::ifstream in(path, std::ios::binary);
     std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -197,18 +208,29 @@ int main(int argc, char** argv) {
     std::vector<NamedKey> named = editing;
     const std::vector<NamedKey> fkeys = function_keys(*terminfo);
     named.insert(named.end(), fkeys.begin(), fkeys.end());
+    bool all_right = true;
     for (const NamedKey& key : named) {
       const std::optional<std::string> bytes = string_of(*terminfo, key.capability);
       if (!bytes || bytes->empty() || (*bytes)[0] != '\x1b') continue;
-      ++strings;
+      const auto group = static_cast<std::size_t>(key.group);
+      ++strings[group];
       if (decodes_to(terminal_keys, *bytes, key.key)) {
-        ++right;
-      } else if (list) {
-        std::printf("%s %s=%s\n", name.c_str(), key.capability.c_str(), visible(*bytes).c_str());
+        ++right[group];
+      } else {
+        all_right = false;
+        if (list) std::printf("%s %s=%s\n", name.c_str(), key.capability.c_str(), visible(*bytes).c_str());
       }
     }
+    if (all_right) ++entries_all_right;
+  }
+  int all_strings = 0, all_right = 0;
+  for (std::size_t group = 0; group < 4; ++group) {
+    std::printf("  %s: %d of %d\n", kGroupNames[group], right[group], strings[group]);
+    all_strings += strings[group];
+    all_right += right[group];
   }
   std::printf("%d entries with cup: %d of %d key strings that start with Esc decode to their key (%d do not)\n",
-              entries, right, strings, strings - right);
+              entries, all_right, all_strings, all_strings - all_right);
+  std::printf("%d entries have every such string decode to its key\n", entries_all_right);
   return 0;
 }
