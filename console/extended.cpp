@@ -1,6 +1,5 @@
 #include "console/extended.hpp"
 
-
 #include "console/library_fallbacks.hpp"
 #include "console/uint128.hpp"
 

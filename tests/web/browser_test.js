@@ -3,6 +3,7 @@
 // the native build in tmux typed on with the same keys: after each step both show the same screen,
 // cell for cell, and the cursor in the same place.
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
 const path = require("node:path");
 const { after, before, describe, test } = require("node:test");
 const { launch, readTerminal, serve } = require("./browser.js");
@@ -17,6 +18,10 @@ let site;
 let chromium;
 
 before(async () => {
+  for (const [file, what] of [[NATIVE, "the native build (cmake --preset default && cmake --build --preset default)"],
+                              [path.join(SITE, "index.html"), "the page (cmake --workflow --preset web)"]]) {
+    assert.ok(fs.existsSync(file), `${file} is missing: build ${what}`);
+  }
   site = await serve(SITE);
   chromium = await launch();
 });
@@ -309,9 +314,9 @@ describe("the page", () => {
       };
     });
     await page.click("#full-screen");
-    await waitFor(() => page.evaluate(() => document.fullscreenElement?.id === "program" && window.locked),
-                  "full screen with the keyboard locked");
-    assert.equal(await page.$eval("#full-screen", (button) => button.textContent), "Leave full screen");
+    await waitFor(() => page.evaluate(() => document.fullscreenElement?.id === "program" && window.locked &&
+                                            document.getElementById("full-screen").textContent === "Leave full screen"),
+                  "full screen with the keyboard locked, and the button to leave it");
     await page.keyboard.press("x");  // the keys still reach the program
     await waitFor(async () => (await readTerminal(page)).rows[16] === "Enter Class:", "the class prompt");
   });

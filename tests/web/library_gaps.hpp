@@ -23,8 +23,7 @@ constexpr auto lexicographical_compare_three_way(I1 first1, I1 last1, I2 first2,
   for (; first1 != last1 && first2 != last2; ++first1, ++first2) {
     if (auto order = *first1 <=> *first2; order != 0) return order;
   }
-  return first1 != last1 ? strong_ordering::greater
-                         : first2 != last2 ? strong_ordering::less : strong_ordering::equal;
+  return first1 != last1 ? strong_ordering::greater : first2 != last2 ? strong_ordering::less : strong_ordering::equal;
 }
 }  // namespace std
 #endif

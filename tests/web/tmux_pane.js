@@ -10,6 +10,18 @@ const path = require("node:path");
 const ROWS = 25;
 const COLUMNS = 80;
 
+const PACKAGES = { tmux: "tmux", pgrep: "procps" };
+
+// Runs a tool of the test machine; a missing one is named with its Debian package.
+function run(command, args) {
+  try {
+    return execFileSync(command, args, { encoding: "utf8" });
+  } catch (error) {
+    if (error.code === "ENOENT") throw new Error(`${command} is missing (Debian package ${PACKAGES[command]})`);
+    throw error;
+  }
+}
+
 function quote(text) {
   return `'${text.replace(/'/g, "'\\''")}'`;
 }
@@ -21,13 +33,18 @@ class TmuxPane {
     const d = quote(this.dir);
     const script = `stty -echo; ${quote(program)}; s=$?; echo $s > ${d}/status.tmp; mv ${d}/status.tmp ${d}/status; ` +
         "exec sleep 600";
-    this.tmux("new-session", "-d", "-x", String(COLUMNS), "-y", String(ROWS), "-e", "TERM=tmux-256color",
-              "-e", "LANG=C.UTF-8", "sh", "-c", script);
-    this.tmux("set-option", "-g", "status", "off");
+    try {
+      this.tmux("new-session", "-d", "-x", String(COLUMNS), "-y", String(ROWS), "-e", "TERM=tmux-256color",
+                "-e", "LANG=C.UTF-8", "sh", "-c", script);
+      this.tmux("set-option", "-g", "status", "off");
+    } catch (error) {
+      this.close();
+      throw error;
+    }
   }
 
   tmux(...args) {
-    return execFileSync("tmux", ["-S", this.socket, "-f", "/dev/null", ...args], { encoding: "utf8" });
+    return run("tmux", ["-S", this.socket, "-f", "/dev/null", ...args]);
   }
 
   // Key names of tmux ("Enter", "C-c", "F1", "IC"), or literal text.
@@ -54,7 +71,7 @@ class TmuxPane {
   // The program's process: the shell's child.
   pid() {
     const shell = this.tmux("list-panes", "-F", "#{pane_pid}").trim().split("\n")[0];
-    return Number(execFileSync("pgrep", ["-P", shell, "-x", "newexp"], { encoding: "utf8" }).trim().split("\n")[0]);
+    return Number(run("pgrep", ["-P", shell, "-x", "newexp"]).trim().split("\n")[0]);
   }
 
   // A SIGINT is Ctrl-Break to the program; returns once the program has taken it, so that what is

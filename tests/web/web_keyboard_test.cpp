@@ -37,12 +37,14 @@ KeyPress next(WebKeyboard& keyboard) { return keyboard.next_key(WaitForKey::Yes)
 
 TEST(WebKeyboard, TheWidgetsKeysArePcKeys) {
   // As xterm.js sends them: Home, End, Ins, Del, Ctrl-Left, Backspace, F1, Alt+a, Ctrl-C.
-  ScriptedBytes bytes({}, "\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b[1;5D\x7f\x1bOP\x1b" "a\x03");
+  ScriptedBytes bytes({},
+                      "\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b[1;5D\x7f\x1bOP\x1b"
+                      "a\x03");
   WebKeyboard keyboard(bytes);
   const std::vector<KeyPress> expected = {
-      KeyPress::extended(key::Home),     KeyPress::extended(key::End), KeyPress::extended(key::Ins),
-      KeyPress::extended(key::Del),      KeyPress::extended(key::CtrlLeft), KeyPress::character(8),
-      KeyPress::extended(key::F1),       KeyPress::extended(key::AltA), KeyPress::character(3)};
+      KeyPress::extended(key::Home), KeyPress::extended(key::End),      KeyPress::extended(key::Ins),
+      KeyPress::extended(key::Del),  KeyPress::extended(key::CtrlLeft), KeyPress::character(8),
+      KeyPress::extended(key::F1),   KeyPress::extended(key::AltA),     KeyPress::character(3)};
   for (const KeyPress& key : expected) EXPECT_EQ(next(keyboard), key);
   EXPECT_EQ(keyboard.next_key(WaitForKey::No), std::nullopt);
   EXPECT_TRUE(bytes.waits.empty());
