@@ -110,7 +110,6 @@ class BothPrograms {
     await pressUntil(() => pageEnded(this.page), () => this.page.keyboard.press("x"));
     assert.equal(await pageStatus(this.page), this.pane.exitStatus());
   }
-
 }
 
 async function pressUntil(done, press) {
