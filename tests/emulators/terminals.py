@@ -10,8 +10,9 @@ PACKAGES = {"xterm": ["xterm"], "urxvt": ["urxvt"], "st": ["stterm"], "kitty": [
             "xfce4": ["xfce4-terminal"]}
 EMULATORS = list(PACKAGES)
 # The key that makes an emulator write its window's text to a file TEXT_DUMP* in the session's folder:
-# xterm's print-immediate (F35, a key no program here uses), urxvt's print pipe.
-TEXT_DUMP_KEYS = {"xterm": "F35", "screen": "F35", "urxvt": "Print"}
+# xterm's print-immediate (on a key that no program here uses and that Xvfb's keyboard map has: for a key
+# it lacks, xdotool maps one for the moment, which the emulator may see too late), urxvt's print pipe.
+TEXT_DUMP_KEYS = {"xterm": "XF86Launch5", "screen": "XF86Launch5", "urxvt": "Print"}
 TEXT_DUMP = "text-dump"
 
 # F1 opens xfce4-terminal's help, F10 its menu, Alt with a letter a menu: these keys go to the program.
@@ -33,7 +34,7 @@ def command(name, cols, rows, script, work, env):
     to `work` and the folders of `env` (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR)."""
     geometry = f"{cols}x{rows}"
     dump = os.path.join(work, TEXT_DUMP)
-    xterm = ["xterm", "-xrm", "XTerm*VT100.translations: #override <Key>F35: print-immediate()",
+    xterm = ["xterm", "-xrm", "XTerm*VT100.translations: #override <Key>XF86Launch5: print-immediate()",
              "-xrm", f"XTerm*printFileImmediate: {dump}",
              "-xrm", "XTerm*printAttributes: 0", "-geometry", geometry]
     if name == "xterm":

@@ -102,7 +102,7 @@ def cursor_in_cell(image, cols, rows, row, col):
     return Cursor(shape, colour, size, (width, height))
 
 
-def wait_for_cursor(session, row, col, shape, colour, timeout=6.0):
+def wait_for_cursor(session, row, col, shape, colour, timeout=5.0):
     """Dumps the window until the cursor on cell (row, col) has `shape` and `colour`: a blinking
     cursor shows in some of the dumps."""
     seen = []

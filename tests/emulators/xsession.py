@@ -25,6 +25,9 @@ import terminals  # noqa: E402
 from terminals import EMULATORS, PACKAGES, TEXT_DUMP, TEXT_DUMP_KEYS  # noqa: E402, F401
 
 PYTHON = sys.executable
+# Xvfb and the emulator get SIGTERM when the test that started them dies (killed at its time limit, say)
+# and can no longer close its session; all the rest ends with them.
+ENDS_WITH_TEST = ["setpriv", "--pdeathsig", "TERM"] if shutil.which("setpriv") else []
 
 
 def missing_tools(name):
@@ -66,7 +69,7 @@ class XDisplay:
 
     def __init__(self, env):
         read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+        self.proc = subprocess.Popen([*ENDS_WITH_TEST, "Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
                                       "-nolisten", "tcp", "-nolisten", "unix", "-noreset"],
                                      pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
@@ -134,13 +137,24 @@ class Session:
         self.x = XDisplay(self.env)
         self.env["DISPLAY"] = self.x.display
         argv = terminals.command(self.name, self.cols, self.rows_count, script, self.work, self.env)
-        self.proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        self.proc = subprocess.Popen(ENDS_WITH_TEST + argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", ".", timeout=30)
-        self.window = found.split()[0]
+        self.window = self.find_window()
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", "--window", self.window, "5", "5")
         return self
+
+    def find_window(self, timeout=30.0):
+        """The emulator's window once it shows (xdotool's own --sync looks only every half second)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.xdotool("search", "--onlyvisible", "--name", ".").split()
+            if found:
+                return found[0]
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError(f"{self.name}: no window (emulator "
+                                     f"{'ended' if self.proc.poll() is not None else 'running'})")
+            time.sleep(0.02)
 
     def xdotool(self, *args, timeout=15):
         out = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=timeout)
@@ -201,7 +215,8 @@ class Session:
                 if text.count("\n") >= self.rows_count:
                     return [r.rstrip() for r in text.split("\n")[: self.rows_count]]
             time.sleep(0.02)
-        raise AssertionError(f"{self.name} wrote no dump of its window's text")
+        found = {os.path.basename(p): os.path.getsize(p) for p in self.dumps()}
+        raise AssertionError(f"{self.name} wrote no dump of its window's text (found {found})")
 
     def dumps(self):
         return [os.path.join(self.work, n) for n in os.listdir(self.work)
@@ -268,7 +283,8 @@ class Replay(Tmux):
 
     def __init__(self, cols, rows, path):
         super().__init__(width=cols, height=rows)
-        command = f"stty raw -echo; exec tail -c +1 -f {shlex.quote(path)}"
+        # tail, and with it the tmux server, ends with the test however it ends.
+        command = f"stty raw -echo; exec tail -c +1 -f --pid={os.getpid()} {shlex.quote(path)}"
         self.tmux("new-session", "-d", "-x", str(cols), "-y", str(rows), "sh", "-c", command)
         self.tmux("set-option", "-g", "status", "off")
         self.tmux("set-option", "-g", "window-size", "manual")
