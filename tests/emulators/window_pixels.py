@@ -49,7 +49,7 @@ def shift(mask):
 class Cursor:
     """A cursor as drawn: its shape and colour, and its size in pixels against the cell's."""
 
-    shape: str  # "block", "underline", "bar", "hollow", "other"; "none" where nothing is drawn
+    shape: str  # "block", "underline" (in the cell's lower half), "bar", "hollow", "other"; "none"
     colour: tuple = None
     size: tuple = (0, 0)
     cell: tuple = (0, 0)
@@ -93,7 +93,7 @@ def cursor_in_cell(image, cols, rows, row, col):
     wide, tall = size[0] >= 0.7 * width, size[1] >= 0.7 * height
     if wide and tall:
         shape = "block" if filled > 0.8 else "hollow"
-    elif wide and size[1] <= max(3, height // 4):
+    elif wide and size[1] <= max(3, height // 4) and max(ys) >= y0 + height // 2:
         shape = "underline"
     elif tall and size[0] <= max(3, width // 4):
         shape = "bar"

@@ -40,9 +40,12 @@ def private_environment(work):
     """The environment of every process a session starts: its home, the XDG folders and the X
     programs' caches in the session's folder, and the mark that finds them all at the end."""
     home = os.path.join(work, "home")
-    folders = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-               "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-               "XDG_STATE_HOME": os.path.join(home, ".local", "state"), "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
+    folders = {"HOME": home,
+               "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+               "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+               "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+               "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
                "SCREENDIR": os.path.join(work, "screens")}
     for folder in folders.values():
         os.makedirs(folder, mode=0o700, exist_ok=True)
@@ -69,10 +72,10 @@ class XDisplay:
 
     def __init__(self, env):
         read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen([*ENDS_WITH_TEST, "Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp", "-nolisten", "unix", "-noreset"],
-                                     pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        argv = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                "-nolisten", "unix", "-noreset"]
+        self.proc = subprocess.Popen(ENDS_WITH_TEST + argv, pass_fds=(write_end,), env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
         while not number.endswith(b"\n"):
@@ -137,8 +140,8 @@ class Session:
         self.x = XDisplay(self.env)
         self.env["DISPLAY"] = self.x.display
         argv = terminals.command(self.name, self.cols, self.rows_count, script, self.work, self.env)
-        self.proc = subprocess.Popen(ENDS_WITH_TEST + argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     start_new_session=True)
+        self.proc = subprocess.Popen(ENDS_WITH_TEST + argv, env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
         self.window = self.find_window()
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", "--window", self.window, "5", "5")
