@@ -251,12 +251,14 @@ class Session:
             return b.read().strip(), a.read().strip()
 
     def screen_sessions(self):
-        """The process ids of the GNU screen sessions started here: each names its socket PID.TTY.HOST."""
+        """The process ids of the GNU screen sessions started here and still running: each names its socket
+        PID.TTY.HOST (a socket left by a session that died may name a process id used again since)."""
         try:
             names = os.listdir(self.env["SCREENDIR"])
         except FileNotFoundError:
             return []
-        return [int(n.split(".")[0]) for n in names if n.split(".")[0].isdigit()]
+        ours = processes.marked(self.work)
+        return [pid for pid in (int(n.split(".")[0]) for n in names if n.split(".")[0].isdigit()) if pid in ours]
 
     def close(self):
         """Ends every process the session started, on every way out of a test, and removes its folder."""
