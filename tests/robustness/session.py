@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import NEWEXP  # noqa: E402
-from pty_terminal import unexpected_controls  # noqa: E402
+from pty_terminal import terminal_env, unexpected_controls  # noqa: E402
 
 JOB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_shell.py")
 QUERIES = b"\x1b[c"
@@ -71,9 +71,7 @@ class Session:
         err_r, err_w = os.pipe()
         self.err = err_r
         os.set_blocking(err_r, False)
-        full_env = dict(os.environ, TERM="xterm-256color")
-        full_env.pop("NO87", None)
-        full_env.update(env or {})
+        full_env = terminal_env("xterm-256color", env)
         if wrapper:
             # LeakSanitizer cannot run under ptrace (strace); the sanitize build's other checks still do.
             asan = full_env.get("ASAN_OPTIONS", "")
