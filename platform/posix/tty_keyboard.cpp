@@ -19,7 +19,8 @@ constexpr int kEscTimeoutMilliseconds = 50;
 // and over a slow link an answer may come in pieces.
 constexpr int kAnswerRestMilliseconds = 500;
 
-// At the end, what has come is read in pieces of 512 bytes, at most this many.
+// At the end, what has come is read in pieces of 512 bytes, at most this many (a terminal that never
+// stops sending cannot hold the program).
 constexpr int kMostDrainReads = 128;
 
 using Clock = std::chrono::steady_clock;
@@ -172,15 +173,15 @@ void TtyKeyboard::expect_answers(const std::vector<Query>& queries) {
   answers_asked_ = Clock::now();
 }
 
+// What the terminal has sent is read however late the end comes, and an answer begun is waited for;
+// once no answer is awaited, the terminal's input is left alone: what is typed there now is for the
+// program that comes next.
 void TtyKeyboard::drain_answers(int timeout_ms) {
   const auto deadline = answers_asked_ + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    // What has come, whenever it came (within reason: a terminal that never stops sending ends it).
-    for (int reads = 0; reads < kMostDrainReads && pump(0); ++reads) {
-    }
+  for (int reads = 0; reads < kMostDrainReads && gone_reason_.empty(); ++reads) {
     if (holds_answer_start()) settle_partial(false);
-    if (!answers_.awaited() || !gone_reason_.empty() || remaining_ms(deadline) == 0) return;
-    pump(remaining_ms(deadline));
+    if (!answers_.awaited()) return;
+    if (!pump(remaining_ms(deadline)) && remaining_ms(deadline) == 0) return;
   }
 }
 

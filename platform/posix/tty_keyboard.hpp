@@ -33,7 +33,7 @@ class TtyKeyboard final : public KeySource {
   void expect_answers(const std::vector<Query>& queries);
   // Reads the late answers until `timeout_ms` after they were asked for: a terminal that has not
   // answered by then costs nothing more. What has come is read in any case, and an answer begun is
-  // waited for.
+  // waited for; once none is awaited, nothing more is read.
   void drain_answers(int timeout_ms);
   // Only the answers are wanted, not the keys: the keys come from elsewhere (a redirected standard
   // input) and what is typed on the terminal is dropped.

@@ -48,14 +48,15 @@ def terminal_env(term, env=None):
 SEQUENCE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bP.*?\x1b\\|\x1b[ -~]", re.S)
 
 
-def unexpected_controls(data: bytes):
-    """Escape sequences and control characters in `data` that the terminal layer does not send."""
+def unexpected_controls(data: bytes, allowed=ALLOWED):
+    """Escape sequences and control characters in `data` that the terminal layer does not send (to an
+    xterm-compatible terminal, or as `allowed` says)."""
     found = []
     i = 0
     while i < len(data):
         b = data[i]
         if b == 0x1B:
-            m = ALLOWED.match(data, i)
+            m = allowed.match(data, i)
             if m:
                 i = m.end()
                 continue

@@ -267,6 +267,19 @@ std::chrono::milliseconds time_of(F what) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
+// Once every answer has come, what is typed at the end is for the program that comes next.
+TEST_F(TtyKeyboardTest, OnceNoAnswerIsAwaitedTheDrainLeavesTheInputAlone) {
+  TtyKeyboard keyboard(pty.slave(), true, no_terminal_keys(), SignalActions{});
+  keyboard.expect_answers(kEveryQuery);
+  pty.type("\x1b[?62cx");
+  EXPECT_EQ(keyboard.next_key(WaitForKey::Yes), KeyPress::character('x'));
+  pty.type("ls\r");
+  wait_readable(pty.slave());
+  keyboard.drain_answers(500);
+  pollfd p{pty.slave(), POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 1) << "the keys typed ahead for the shell were read";
+}
+
 TEST_F(TtyKeyboardTest, TheDrainOfLateRepliesIsBoundedFromWhenTheyWereAskedFor) {
   TtyKeyboard keyboard(pty.slave(), true, no_terminal_keys(), SignalActions{});
   keyboard.expect_answers(kEveryQuery);
