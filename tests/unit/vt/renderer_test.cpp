@@ -306,6 +306,32 @@ TEST(Renderer, AnEntryPastColumn80ContinuesOnTheNextRowOfATerminalWiderThanTheSc
   expect_terminal_shows(term, console.screen(), "past column 80");
 }
 
+// A terminal that shows the cursor styles its entry lacks gets them from then on: the cursor's shape
+// at once, and the style reported at the end. The Linux console keeps its own.
+TEST(Renderer, CursorStylesLearnedLaterAreSentFromThen) {
+  TerminalCaps caps = TerminalCaps::ansi();
+  caps.cursor_style_format.clear();
+  Renderer renderer(caps);
+  Screen screen(80, 25);
+  screen.cursor = {true, CursorShape::Underline, 3, 4};
+  std::string out;
+  renderer.render(screen, {}, out);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  EXPECT_EQ(renderer.finish(1, 1, 2).find(" q"), std::string::npos);
+  renderer.enable_cursor_styles();
+  out.clear();
+  renderer.render(screen, {}, out);
+  EXPECT_EQ(out, "\x1b[3 q");
+  EXPECT_NE(renderer.finish(1, 1, 2).find("\x1b[2 q"), std::string::npos);
+
+  TerminalCaps linux_console = TerminalCaps::ansi();
+  linux_console.cursor_style_format.clear();
+  linux_console.linux_console = true;
+  Renderer console_renderer(linux_console);
+  console_renderer.enable_cursor_styles();
+  EXPECT_TRUE(console_renderer.caps().cursor_style_format.empty());
+}
+
 TEST(Renderer, AtTheEndTheCursorGoesToTheRowThatShowsIt) {
   Renderer renderer(TerminalCaps::ansi());
   renderer.set_terminal_size(24, 80);
