@@ -48,18 +48,24 @@ def schedule(answer, how, now):
     return []  # never
 
 
+# The stream modes with a terminal: which of standard input and output is a pipe.
+STDIN_PIPE, BOTH_TERMINAL, STDOUT_PIPE = "standard input a pipe", "both the terminal", "standard output a pipe"
+
+
 class AnsweringPty:
     """The program on a pseudo-terminal whose slave the test keeps open, so that what is left in the
-    terminal's input after the end can be read. Standard input is the terminal, or a pipe."""
+    terminal's input after the end can be read; one of its standard streams may be a pipe."""
 
-    def __init__(self, how, stdin_pipe, term="xterm-256color"):
-        self.how = how
+    def __init__(self, how, mode, term="xterm-256color"):
+        self.how, self.mode = how, mode
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.proc = subprocess.Popen([NEWEXP], stdin=subprocess.PIPE if stdin_pipe else self.slave,
-                                     stdout=self.slave, stderr=subprocess.PIPE, env=terminal_env(term),
-                                     start_new_session=True)
-        self.output = b""
+        self.proc = subprocess.Popen([NEWEXP], stdin=subprocess.PIPE if mode == STDIN_PIPE else self.slave,
+                                     stdout=subprocess.PIPE if mode == STDOUT_PIPE else self.slave,
+                                     stderr=subprocess.PIPE, env=terminal_env(term), start_new_session=True)
+        if mode == STDOUT_PIPE:
+            os.set_blocking(self.proc.stdout.fileno(), False)
+        self.output = b""  # what reaches the terminal
         self.pending = []
         self.answered = 0
 
@@ -67,7 +73,7 @@ class AnsweringPty:
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
-        for stream in (self.proc.stdin, self.proc.stderr):
+        for stream in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
             if stream is not None and not stream.closed:
                 stream.close()
         for fd in (self.master, self.slave):
@@ -85,8 +91,11 @@ class AnsweringPty:
                 self.pending.remove((when, data))
                 os.write(self.master, data)
             wait = min([deadline - now] + [when - now for when, _ in self.pending])
-            ready, _, _ = select.select([self.master], [], [], max(0.0, min(wait, 0.05)))
-            if ready:
+            watched = [self.master] + ([self.proc.stdout] if self.mode == STDOUT_PIPE else [])
+            ready, _, _ = select.select(watched, [], [], max(0.0, min(wait, 0.05)))
+            if self.proc.stdout in ready:
+                self.proc.stdout.read()  # what is printed there
+            if self.master in ready:
                 try:
                     chunk = os.read(self.master, 65536)
                 except OSError:
@@ -100,23 +109,28 @@ class AnsweringPty:
             if time.monotonic() >= deadline:
                 return
 
+    def shown(self):
+        return visible_text(self.output)
+
     def wait_for(self, text, since, timeout=10.0):
         deadline = time.monotonic() + timeout
-        while text not in visible_text(self.output[since:]):
+        while text not in self.shown()[since:]:
             if time.monotonic() > deadline:
-                raise AssertionError(f"no {text!r}; the output ends with {self.output[-200:]!r}")
+                raise AssertionError(f"no {text!r}; the output ends with {self.shown()[-200:]!r}")
             self.pump(0.02)
 
-    def run_session(self, stdin_pipe):
+    def run_session(self):
         self.pump(PAUSE)  # the input comes after a pause
-        if stdin_pipe:
+        if self.mode == STDIN_PIPE:
             self.proc.stdin.write(b"".join(keys for _, keys in SESSION).replace(b"\r", b"\n"))
             self.proc.stdin.close()
+        elif self.mode == STDOUT_PIPE:  # the prompts wait in the pipe's buffer: the keys are typed ahead
+            os.write(self.master, b"".join(keys for _, keys in SESSION))
         else:
             since = 0
             for prompt, keys in SESSION:
                 self.wait_for(prompt, since)
-                since = len(self.output)
+                since = self.shown().index(prompt, since) + len(prompt)
                 os.write(self.master, keys)
         deadline = time.monotonic() + 10
         while self.proc.poll() is None and time.monotonic() < deadline:
@@ -141,12 +155,13 @@ class AnsweringPty:
 
 class NothingLeftForTheShell(unittest.TestCase):
     def test_every_stream_mode_however_the_terminal_answers(self):
-        for stdin_pipe in (True, False):
+        for mode in (STDIN_PIPE, BOTH_TERMINAL, STDOUT_PIPE):
             for how in ("at once", "late", "in pieces", "twice", "never"):
-                with self.subTest(stdin="a pipe" if stdin_pipe else "the terminal", answers=how):
-                    run = AnsweringPty(how, stdin_pipe)
+                with self.subTest(mode, answers=how):
+                    stdin_pipe = mode == STDIN_PIPE
+                    run = AnsweringPty(how, mode)
                     self.addCleanup(run.close)
-                    self.assertEqual(run.run_session(stdin_pipe), 0)
+                    self.assertEqual(run.run_session(), 0)
                     self.assertEqual(run.stderr, b"")
                     self.assertEqual(run.left_in_input(), b"", "answers left in the terminal's input")
                     self.assertEqual(unexpected_controls(run.output), [])
