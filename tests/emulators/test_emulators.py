@@ -190,7 +190,9 @@ class Scenarios:
         s.key("1", "2", "ctrl+c")
         screen.wait_for_text(18, "Hit any key to return to system")
         self.assertEqual(s.press_until_exit("k"), 0)
-        back = b"\x1b]12;" + m.group().encode() + b"\x1b\\" if m else b"\x1b]112\x1b\\"
+        # The terminal's own colour back with OSC 112, whatever it reported (Alacritty reports black and
+        # draws light grey).
+        back = b"\x1b]112\x1b\\"
         self.assertEqual(COLOUR_SETTING.findall(s.output()), [LIGHT_GREY, back], "the cursor colour put back")
 
     def test_cursor_colour_put_back_where_none_was_reported(self):
