@@ -408,9 +408,30 @@ Scan scan_ss3(std::string_view s) {
   return Scan::needs_more();
 }
 
+// The longest text taken from an answer that holds the terminal's own words (its colour, its name);
+// X colour specifications and the names that terminals give are shorter.
+constexpr std::size_t kMaxAnswerText = 64;
+
+bool is_printable_text(std::string_view text) {
+  if (text.empty() || text.size() > kMaxAnswerText) return false;
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// The version answer (XTVERSION): ">|" and the terminal's name and version.
+Meaning version_reply(std::string_view payload) {
+  const std::string_view text = payload.substr(2);
+  if (!is_printable_text(text)) return std::nullopt;
+  return TerminalVersionReply{std::string(text)};
+}
+
 // The cursor-style answer (DECRQSS): "Ps $ r <style> SP q", or "Ps $ r" alone when the terminal
-// does not know the request. Terminals disagree on the meaning of Ps, so the text decides.
+// does not know the request. Terminals disagree on the meaning of Ps, so the text decides. Or the
+// version answer.
 Meaning device_control_reply(std::string_view payload) {
+  if (payload.starts_with(">|")) return version_reply(payload);
   if (payload.size() < 3 || (payload[0] != '0' && payload[0] != '1') || payload.substr(1, 2) != "$r") {
     return std::nullopt;
   }
@@ -423,19 +444,13 @@ Meaning device_control_reply(std::string_view payload) {
   return CursorStyleReply{n < 0 ? 0 : n, true};
 }
 
-// The longest colour text taken from a cursor colour answer; X colour specifications are shorter.
-constexpr std::size_t kMaxColourText = 64;
-
-// The cursor colour answer: "12;<colour>". The colour is kept only as printable ASCII, since it is
-// sent back to the terminal at the end; "?" is the query itself, echoed by a terminal that ignored it.
+// The cursor colour answer: "12;<colour>". The colour is kept only as printable ASCII, since it may
+// be sent back to the terminal at the end; "?" is the query itself, echoed by a terminal that ignored it.
 Meaning operating_system_reply(std::string_view payload) {
   constexpr std::string_view kCursorColour = "12;";
   if (!payload.starts_with(kCursorColour)) return std::nullopt;
   const std::string_view colour = payload.substr(kCursorColour.size());
-  if (colour.empty() || colour == "?" || colour.size() > kMaxColourText) return std::nullopt;
-  for (const char c : colour) {
-    if (c < 0x20 || c > 0x7E) return std::nullopt;
-  }
+  if (colour == "?" || !is_printable_text(colour)) return std::nullopt;
   return CursorColourReport{std::string(colour)};
 }
 

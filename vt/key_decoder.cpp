@@ -150,6 +150,8 @@ std::optional<TerminalInput> KeyDecoder::next() {
 
 bool KeyDecoder::has_partial() const { return !impl_->held.empty(); }
 
+std::string_view KeyDecoder::partial() const { return impl_->held; }
+
 void KeyDecoder::timeout() { impl_->drain(Timeout::Passed); }
 
 }  // namespace newexp

@@ -39,6 +39,8 @@ class KeyDecoder {
   std::optional<TerminalInput> next();
   // True while bytes are held that may still be the start of a longer sequence (a lone Esc).
   bool has_partial() const;
+  // Those bytes.
+  std::string_view partial() const;
   // No byte came within the Esc timeout: the held bytes are taken as they stand.
   void timeout();
 

@@ -19,21 +19,18 @@ class Drawn:
     insert: str  # in insert mode
     colour: tuple  # its colour while the program runs
     own_colour: tuple  # the emulator's own cursor, a block, before the program and after it
-    # The terminal gets the cursor styles only where the program learns them from its answers
-    # (DECRQSS, XTVERSION) or its name: its terminfo entry has no Ss.
-    styles_learned: bool = False
-    # The terminal reports a cursor colour other than the one it draws: only OSC 112 brings its own back.
-    colour_reset_needed: bool = False
 
 
 CURSORS = {
     "xterm": Drawn("underline", "block", LIGHT_GREY, BLACK),  # black on white, as xterm starts
-    "urxvt": Drawn("underline", "block", LIGHT_GREY, BLACK, styles_learned=True),
+    # urxvt and kitty have no Ss in their entries: the program learns the styles from their answers.
+    "urxvt": Drawn("underline", "block", LIGHT_GREY, BLACK),
     "st": Drawn("underline", "block", (0xCC, 0xCC, 0xCC), (0xCC, 0xCC, 0xCC)),  # its own light grey, kept
-    "kitty": Drawn("underline", "block", (0xCC, 0xCC, 0xCC), (0xCC, 0xCC, 0xCC), styles_learned=True),
+    "kitty": Drawn("underline", "block", (0xCC, 0xCC, 0xCC), (0xCC, 0xCC, 0xCC)),
     # screen passes neither cursor styles nor colours on: the xterm around it keeps its own cursor.
     "screen": Drawn("block", "block", BLACK, BLACK),
-    # Alacritty draws its cursor in the text's colour and reports it as rgb:0000/0000/0000.
-    "alacritty": Drawn("underline", "block", LIGHT_GREY, (0xC5, 0xC8, 0xC6), colour_reset_needed=True),
+    # Alacritty draws its cursor in the text's colour and reports it as rgb:0000/0000/0000: only OSC 112
+    # brings its own back.
+    "alacritty": Drawn("underline", "block", LIGHT_GREY, (0xC5, 0xC8, 0xC6)),
     "xfce4": Drawn("underline", "block", LIGHT_GREY, WHITE),
 }

@@ -64,7 +64,6 @@ OWN_CURSOR = (11, 41)
 COLOUR_SETTING = re.compile(rb"\x1b\]112(?:\x1b\\|\x07)|\x1b\]12;[^?\x1b\x07]+(?:\x1b\\|\x07)")
 COLOUR_RESET = re.compile(rb"\x1b\]112(?:\x1b\\|\x07)")
 LIGHT_GREY = b"\x1b]12;rgb:aaaa/aaaa/aaaa\x1b\\"
-CURSOR_STYLE = re.compile(rb"\x1b\[[0-6] q")  # DECSCUSR
 
 
 def comparable(answers):
@@ -193,12 +192,12 @@ class Scenarios:
             return
         self.assertEqual(COLOUR_SETTING.findall(s.output()), [LIGHT_GREY], f"the terminal reported {reported!r}")
         self.break_and_end(s, screen)
-        # Put back once: by the terminal's own default (OSC 112), or by the colour it reported. Which
-        # colour the window shows then is for test_own_cursor_after_the_end.
+        # Put back once, by the terminal's own default (OSC 112) whatever it reported (Alacritty reports
+        # black and draws light grey). Which colour the window shows then is for
+        # test_own_cursor_after_the_end.
         *settings, back = COLOUR_SETTING.findall(s.output())
         self.assertEqual(settings, [LIGHT_GREY], "the light grey is set once")
-        echoed = [b"\x1b]12;" + m.group().encode() + b"\x1b\\"] if m else []
-        self.assertTrue(COLOUR_RESET.fullmatch(back) or back in echoed, f"the cursor colour put back by {back!r}")
+        self.assertTrue(COLOUR_RESET.fullmatch(back), f"the cursor colour put back by {back!r}")
 
     def test_cursor_shapes(self):
         """The cursor as the window draws it: overwrite mode, insert mode, overwrite mode again."""
@@ -206,9 +205,6 @@ class Scenarios:
         s = self.session()
         screen = self.class_prompt(s)
         screen.wait_for(lambda rows: screen.cursor() == (*PROMPT_CURSOR, True), what="the cursor after the prompt")
-        if drawn.styles_learned and not CURSOR_STYLE.search(s.output()):
-            self.skipTest(f"the program sends {self.emulator} no cursor style: its terminfo entry has no Ss, and "
-                          "learning DECSCUSR from the terminal's answers is not built")
         for key, mode, shape in [(None, "overwrite", drawn.overwrite), ("Insert", "insert", drawn.insert),
                                  ("Insert", "overwrite again", drawn.overwrite)]:
             with self.subTest(mode):
@@ -232,9 +228,6 @@ class Scenarios:
         s.touch("go")
         self.break_and_end(s, self.class_prompt(s))
         s.wait_file("after")
-        if drawn.colour_reset_needed and not COLOUR_RESET.search(s.output()):
-            self.skipTest(f"the program puts back the cursor colour that {self.emulator} reported, which is not "
-                          "the one it draws: resetting it with OSC 112 is not built")
         wait_for_cursor(s, *OWN_CURSOR, "block", drawn.own_colour)
 
     def test_window_after_the_end(self):
@@ -259,8 +252,6 @@ KNOWN_FAILURES = {
     "urxvt": {
         "test_own_cursor_after_the_end": "urxvt ignores OSC 112 (and an empty OSC 12): its cursor stays light "
                                          "grey after the program",
-        "test_window_after_the_end": "urxvt takes OSC 112 ended by BEL only: the backslash of ESC \\ stays on "
-                                     "its window",
     },
     "screen": {
         # screen answers the Meta mode query for itself (not at all), and the xterm around it is not

@@ -20,7 +20,7 @@ const KeyPress kUnrecognised = KeyPress::unrecognised();
 
 // What the program gets from the decoder: the PC key press of each key, and the replies.
 using Event = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply, ModeReport,
-                           CursorColourReport>;
+                           CursorColourReport, TerminalVersionReply>;
 
 Event as_event(const TerminalInput& input) {
   return std::visit(
@@ -599,7 +599,6 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
       {"secondary device attributes", "\x1b[>41;354;0c"},
       {"OSC colour, BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
       {"OSC colour, ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
-      {"DCS version", "\x1bP>|XTerm(354)\x1b\\"},
       {"DCS other setting", "\x1bP1$r0m\x1b\\"},
       {"XTGETTCAP", "\x1bP1+r544e\x1b\\"},
       {"APC", "\x1b_Gi=1;OK\x1b\\"},
