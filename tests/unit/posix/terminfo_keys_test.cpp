@@ -57,6 +57,8 @@ std::vector<std::string> read_input(KeyDecoder& decoder, std::string_view bytes)
       out.push_back(text(pc_key_press(*key)));
     } else if (const auto* style = std::get_if<CursorStyleReply>(&*input)) {
       out.push_back("cursor style " + std::to_string(style->style));
+    } else if (const auto* version = std::get_if<TerminalVersionReply>(&*input)) {
+      out.push_back("version " + version->text);
     } else {
       out.push_back("another reply");
     }
@@ -375,7 +377,8 @@ TEST(TerminfoKeyList, AnAnswerThatAKeyStringBeginsIsStillAnAnswer) {
   KeyDecoder decoder;
   add_terminal_keys(decoder, *terminfo);
   EXPECT_EQ(read_input(decoder, "\x1bP1$r2 q\x1b\\x"), (std::vector<std::string>{"cursor style 2", text(chr('x'))}));
-  EXPECT_EQ(read_input(decoder, "\x1bP>|XTerm(390)\x1b\\x"), texts({chr('x')}));
+  EXPECT_EQ(read_input(decoder, "\x1bP>|XTerm(390)\x1b\\x"),
+            (std::vector<std::string>{"version XTerm(390)", text(chr('x'))}));
   // Split across reads, the answer is read as in one.
   decoder.feed("\x1bP");
   EXPECT_TRUE(decoder.has_partial());
