@@ -1,7 +1,6 @@
 #include "console/extended.hpp"
 
-#include <bit>
-
+#include "console/library_fallbacks.hpp"
 #include "console/uint128.hpp"
 
 namespace newexp {
@@ -49,7 +48,7 @@ std::uint64_t round_to_format(bool negative, std::uint64_t significand, int expo
 }  // namespace
 
 Extended Extended::from_double(Double d) {
-  const auto bits = std::bit_cast<std::uint64_t>(d);
+  const auto bits = bit_cast<std::uint64_t>(d);
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -76,12 +75,12 @@ Extended operator*(Extended a, Extended b) {
 }
 
 Double Extended::to_double() const {
-  return std::bit_cast<Double>(round_to_format(negative_, significand_, exponent_, binary64));
+  return bit_cast<Double>(round_to_format(negative_, significand_, exponent_, binary64));
 }
 
 Single Extended::to_single() const {
   const auto bits = round_to_format(negative_, significand_, exponent_, binary32);
-  return std::bit_cast<Single>(static_cast<std::uint32_t>(bits));
+  return bit_cast<Single>(static_cast<std::uint32_t>(bits));
 }
 
 }  // namespace newexp

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
+
+#include "console/library_fallbacks.hpp"
 
 namespace newexp {
 namespace {
@@ -115,8 +116,8 @@ Single nearest_single(std::int64_t value) {
 }
 
 // Read from the bits, so that no floating-point option can assume infinities away.
-bool is_infinite(Double d) { return (std::bit_cast<std::uint64_t>(d) & 0x7FFFFFFFFFFFFFFF) == 0x7FF0000000000000; }
-bool is_infinite(Single s) { return (std::bit_cast<std::uint32_t>(s) & 0x7FFFFFFFu) == 0x7F800000u; }
+bool is_infinite(Double d) { return (bit_cast<std::uint64_t>(d) & 0x7FFFFFFFFFFFFFFF) == 0x7FF0000000000000; }
+bool is_infinite(Single s) { return (bit_cast<std::uint32_t>(s) & 0x7FFFFFFFu) == 0x7F800000u; }
 
 ScanResult failed(ScanFailure failure, std::size_t end) { return {failure, 0, end}; }
 

@@ -3,10 +3,10 @@
 // allocation is the returned text.
 #include "console/number_text.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <system_error>
+
+#include "console/library_fallbacks.hpp"
 
 namespace newexp {
 namespace {
@@ -30,8 +30,7 @@ struct Digits {
 Digits round_to_sixteen(Double magnitude) {
   // "d.ddddddddddddddde+ddd" is at most 22 bytes.
   char scientific[32];
-  const auto result = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
-                                    std::chars_format::scientific, kWideDigits - 1);
+  const char* const end = write_scientific(scientific, scientific + sizeof scientific, magnitude, kWideDigits - 1);
   Digits rounded{};
   rounded.count = kWideDigits;
   rounded.digit[0] = scientific[0];
@@ -40,7 +39,7 @@ Digits round_to_sixteen(Double magnitude) {
   const char* cursor = scientific + kWideDigits + 2;  // past "d.ddd...d" and the 'e'
   const bool negative_exponent = *cursor++ == '-';
   int exponent = 0;
-  for (; cursor < result.ptr; ++cursor) exponent = exponent * 10 + (*cursor - '0');
+  for (; cursor < end; ++cursor) exponent = exponent * 10 + (*cursor - '0');
   rounded.lead_exponent = negative_exponent ? -exponent : exponent;
   return rounded;
 }

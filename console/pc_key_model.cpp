@@ -53,7 +53,7 @@ constexpr std::array<ModifiedKey, kNamedKeys> kModified = {{
     {chr(13), chr(13), chr(10), kNone},             // Enter; Ctrl-Enter is the line feed
     {chr(8), chr(8), chr(127), kNone},              // Backspace
     {chr(27), chr(27), kNone, kNone},               // Escape
-    {chr(32), chr(32), ext(key::Ctrl2), kNone},     // Space; Ctrl-Space types NUL like Ctrl-2
+    {chr(32), chr(32), chr(32), kNone},             // Space; Ctrl-Space is a space, as on the PC
     {kNone, kNone, ext(key::CtrlPrtSc), kNone},     // PrintScreen
     {kNone, kNone, KeyPress::ctrl_break(), kNone},  // Pause
     {KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break()},
@@ -93,6 +93,13 @@ constexpr std::array<CtrlKey, 9> kCtrlKeys = {{
     {'-', chr(31)},
 }};
 
+// The keys that type the control codes other than the letters' (NUL is Ctrl-2 on the PC).
+struct ControlCodeKey {
+  std::uint8_t code;
+  char key;
+};
+constexpr std::array<ControlCodeKey, 5> kControlCodeKeys = {{{0, '2'}, {28, '\\'}, {29, ']'}, {30, '6'}, {31, '-'}}};
+
 constexpr bool is_letter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr std::uint8_t lower(std::uint8_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
@@ -122,15 +129,21 @@ KeyPress ctrl_character(std::uint8_t c) {
 
 TerminalKey key_of_byte(std::uint8_t byte) {
   switch (byte) {
-    case 0: return named_key(KeyName::Space, modifier::Ctrl);  // Ctrl-2, Ctrl-Space, Ctrl-@
     case 8:
     case 127: return named_key(KeyName::Backspace);
     case 9: return named_key(KeyName::Tab);
     case 13: return named_key(KeyName::Enter);
     case 27: return named_key(KeyName::Escape);
     case 32: return named_key(KeyName::Space);
-    default: return character_key(byte);
+    default: break;
   }
+  // The other control codes are Ctrl with the PC key that types them, so that Esc before one is Alt
+  // with that key: Ctrl+Alt+T sends Esc and Ctrl-T, the PC's Alt-T.
+  if (byte >= 1 && byte <= 26) return character_key(static_cast<std::uint8_t>('a' + byte - 1), modifier::Ctrl);
+  for (const ControlCodeKey& k : kControlCodeKeys) {
+    if (k.code == byte) return character_key(static_cast<std::uint8_t>(k.key), modifier::Ctrl);
+  }
+  return character_key(byte);
 }
 
 KeyPress pc_key_press(const TerminalKey& key) {

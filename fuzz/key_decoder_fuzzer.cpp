@@ -75,6 +75,12 @@ void set_up(KeyDecoder& decoder, std::uint8_t flags) {
     decoder.add_sequence("\x1b\t", named_key(KeyName::Tab, newexp::modifier::Shift));
     decoder.add_sequence("\x1b[99~", named_key(KeyName::End));
     decoder.add_sequence("\x1b-5", named_key(KeyName::F5));
+    // Entry strings that the built-in tables read otherwise or that begin an answer or a longer sequence:
+    // xterm-hp's Del (the start of DCS), vt52's Up (Alt-Shift-A), the start of CSI and mlterm2's kUP.
+    decoder.add_sequence("\x1bP", named_key(KeyName::Del));
+    decoder.add_sequence("\x1b\x41", named_key(KeyName::Up));
+    decoder.add_sequence("\x1b[", named_key(KeyName::Down, newexp::modifier::Shift));
+    decoder.add_sequence("\x1bO1;2A", named_key(KeyName::Up, newexp::modifier::Shift));
   }
 }
 

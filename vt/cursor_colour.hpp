@@ -11,14 +11,16 @@ namespace newexp {
 inline constexpr std::string_view kCursorColourRequest = "\x1b]12;?\x1b\\";
 // Light grey, as the screen's text.
 inline constexpr std::string_view kCursorColourLightGrey = "\x1b]12;rgb:aaaa/aaaa/aaaa\x1b\\";
-// The terminal's own cursor colour again, where it did not say which it was.
-inline constexpr std::string_view kCursorColourReset = "\x1b]112\x1b\\";
+// The terminal's own cursor colour again: what puts it back at the end (a terminal may report another
+// colour than the one it draws by default). Ended by BEL: rxvt-unicode, which has no OSC 112, would
+// show the backslash of ST.
+inline constexpr std::string_view kCursorColourReset = "\x1b]112\x07";
 
 // Whether a colour the terminal reported ("rgb:cccc/cccc/cccc", "#c0c0c0") is a light grey that
 // shows on black as the screen's text does. A colour that cannot be read is not.
 bool is_light_grey(std::string_view colour);
 
-// Sets the cursor colour to `colour` as the terminal reported it.
+// Sets the cursor colour to `colour` as the terminal reported it (for a terminal without OSC 112).
 std::string cursor_colour_setting(std::string_view colour);
 
 }  // namespace newexp

@@ -92,7 +92,8 @@ struct NumberKey {
 
 // CSI n ~ (VT220 style: tmux, screen, rxvt, the Linux console, xterm's editing keys and F5-F12).
 // rxvt and the Linux console send F13-F20 for Shift-F3 to Shift-F10 (Shift-F1 and Shift-F2 are the
-// same bytes as F11 and F12, which they are taken for).
+// same bytes as F11 and F12, which they are taken for). F16, CSI 29 ~, is the Menu key in xterm's
+// family (kShiftF6OrMenu).
 constexpr std::array<NumberKey, 28> kCsiNumbers = {{
     {1, named_key(KeyName::Home)},        {2, named_key(KeyName::Ins)},        {3, named_key(KeyName::Del)},
     {4, named_key(KeyName::End)},         {5, named_key(KeyName::PgUp)},       {6, named_key(KeyName::PgDn)},
@@ -105,6 +106,11 @@ constexpr std::array<NumberKey, 28> kCsiNumbers = {{
     {31, named_key(KeyName::F7, Shift)},  {32, named_key(KeyName::F8, Shift)}, {33, named_key(KeyName::F9, Shift)},
     {34, named_key(KeyName::F10, Shift)},
 }};
+
+// CSI 29 ~ is Shift-F6 in rxvt and the Linux console and the Menu key, which the PC lacks, in xterm's
+// family. Only xterm's family sends a modifier parameter, so CSI 29 ; m ~ is the Menu key; the plain
+// form is Shift-F6 unless the terminal's key list says it is xterm's.
+constexpr int kShiftF6OrMenu = 29;
 
 // The finals of CSI n ~ : rxvt puts its modifiers into the final byte.
 struct SuffixModifiers {
@@ -262,6 +268,7 @@ Meaning csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers)
   if (p.empty() || p.size() > 2) return kUnknown;
   // kitty sends its keypad centre as CSI 57427 ~.
   if (p[0] >= kFirstKittyKey) return numbered_key(p[0], parameter_at(p, 1));
+  if (p[0] == kShiftF6OrMenu && p.size() == 2) return kUnknown;
   std::optional<TerminalKey> key = with_parameter(look_up(kCsiNumbers, &NumberKey::number, p[0]), parameter_at(p, 1));
   if (!key) return kUnknown;
   key->modifiers |= suffix_modifiers;
@@ -269,15 +276,55 @@ Meaning csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers)
 }
 
 Meaning csi_letter_key(const std::vector<int>& p, char final) {
-  // Keys come as CSI <letter> or CSI 1;m <letter>.
-  const bool key_form = p.empty() || (p.size() == 1 && p[0] == 1) || (p.size() == 2 && (p[0] == 1 || p[0] == -1));
+  // Keys come as CSI <letter> or CSI 1;m <letter>, and the cursor keys also with the modifier first,
+  // CSI m <letter> (xterm with modifyCursorKeys=0; nsterm's Ctrl-Left is CSI 5 D).
+  const bool modifier_first = p.size() == 1 && p[0] > 1 && look_up(kCursorFinals, &FinalKey::final, final);
+  const bool key_form =
+      p.empty() || (p.size() == 1 && p[0] == 1) || modifier_first || (p.size() == 2 && (p[0] == 1 || p[0] == -1));
   // Terminal reports that share these finals: focus in and out, and the cursor position, which
   // gives way to a modified F3 for CSI 1;m R with m 2 to 8 (this program never asks for the position).
   if (final == 'I' || final == 'O') return std::nullopt;
   if (final == 'R' && (!key_form || (p.size() == 2 && (p[1] < 2 || p[1] > 8)))) return std::nullopt;
   if (!key_form) return kUnknown;
-  const int parameter = p.size() == 2 ? p[1] : -1;
+  const int parameter = p.size() == 2 ? p[1] : modifier_first ? p[0] : -1;
   return with_parameter(final_key(kCsiFinals, final), parameter).value_or(kUnknown);
+}
+
+// kitty's key field: the key's code, and with the alternate keys reported the shifted key and the
+// key in the same place on the base (US) layout, each left out where it is the same: "1089::99" is
+// the Cyrillic es on the C key.
+struct KittyKeyCodes {
+  int code = -1;
+  int shifted = -1;
+  int base = -1;
+};
+
+KittyKeyCodes kitty_key_codes(std::string_view params) {
+  std::array<int, 3> codes = {-1, -1, -1};
+  std::size_t field = 0;
+  for (const char c : params.substr(0, params.find(';'))) {
+    if (c == ':') {
+      if (++field == codes.size()) break;
+    } else if (c >= '0' && c <= '9') {
+      codes[field] = std::min(std::max(codes[field], 0) * 10 + (c - '0'), 9'999'999);
+    }
+  }
+  return {codes[0], codes[1], codes[2]};
+}
+
+// CSI code[:shifted[:base]] [; modifiers[:event]] u: the kitty keyboard protocol, and xterm's
+// modifyOtherKeys in its CSI u format.
+Meaning csi_u_key(std::string_view params, const std::vector<int>& p) {
+  if (p.empty()) return kUnknown;
+  const KittyKeyCodes codes = kitty_key_codes(params);
+  const int parameter = parameter_at(p, 1);
+  const std::uint8_t modifiers = modifiers_of_parameter(parameter);
+  // Ctrl and Alt go by the key's place, as the PC's key codes do, so that Ctrl-C breaks and the
+  // Alt-letters work on any layout; typed text stays the character typed, shifted by Shift.
+  const bool by_place = (modifiers & (modifier::Ctrl | modifier::Alt)) != 0;
+  if (by_place && codes.base >= 0) return numbered_key(codes.base, parameter);
+  if (modifiers == Shift && codes.shifted >= 0) return numbered_key(codes.shifted, -1);
+  return numbered_key(codes.code, parameter);
 }
 
 // Plain: the parameters are well formed and no intermediate byte came; only keys and our replies are.
@@ -299,10 +346,7 @@ Meaning interpret_csi(std::string_view params, Form form, char final) {
   for (const SuffixModifiers& s : kNumberSuffixes) {
     if (s.final == final) return csi_number_key(p, s.modifiers);
   }
-  if (final == 'u') {
-    if (p.empty()) return kUnknown;
-    return numbered_key(p[0], parameter_at(p, 1));
-  }
+  if (final == 'u') return csi_u_key(params, p);
   return csi_letter_key(p, final);
 }
 
@@ -364,9 +408,30 @@ Scan scan_ss3(std::string_view s) {
   return Scan::needs_more();
 }
 
+// The longest text taken from an answer that holds the terminal's own words (its colour, its name);
+// X colour specifications and the names that terminals give are shorter.
+constexpr std::size_t kMaxAnswerText = 64;
+
+bool is_printable_text(std::string_view text) {
+  if (text.empty() || text.size() > kMaxAnswerText) return false;
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// The version answer (XTVERSION): ">|" and the terminal's name and version.
+Meaning version_reply(std::string_view payload) {
+  const std::string_view text = payload.substr(2);
+  if (!is_printable_text(text)) return std::nullopt;
+  return TerminalVersionReply{std::string(text)};
+}
+
 // The cursor-style answer (DECRQSS): "Ps $ r <style> SP q", or "Ps $ r" alone when the terminal
-// does not know the request. Terminals disagree on the meaning of Ps, so the text decides.
+// does not know the request. Terminals disagree on the meaning of Ps, so the text decides. Or the
+// version answer.
 Meaning device_control_reply(std::string_view payload) {
+  if (payload.starts_with(">|")) return version_reply(payload);
   if (payload.size() < 3 || (payload[0] != '0' && payload[0] != '1') || payload.substr(1, 2) != "$r") {
     return std::nullopt;
   }
@@ -379,19 +444,13 @@ Meaning device_control_reply(std::string_view payload) {
   return CursorStyleReply{n < 0 ? 0 : n, true};
 }
 
-// The longest colour text taken from a cursor colour answer; X colour specifications are shorter.
-constexpr std::size_t kMaxColourText = 64;
-
-// The cursor colour answer: "12;<colour>". The colour is kept only as printable ASCII, since it is
-// sent back to the terminal at the end; "?" is the query itself, echoed by a terminal that ignored it.
+// The cursor colour answer: "12;<colour>". The colour is kept only as printable ASCII, since it may
+// be sent back to the terminal at the end; "?" is the query itself, echoed by a terminal that ignored it.
 Meaning operating_system_reply(std::string_view payload) {
   constexpr std::string_view kCursorColour = "12;";
   if (!payload.starts_with(kCursorColour)) return std::nullopt;
   const std::string_view colour = payload.substr(kCursorColour.size());
-  if (colour.empty() || colour == "?" || colour.size() > kMaxColourText) return std::nullopt;
-  for (const char c : colour) {
-    if (c < 0x20 || c > 0x7E) return std::nullopt;
-  }
+  if (colour == "?" || !is_printable_text(colour)) return std::nullopt;
   return CursorColourReport{std::string(colour)};
 }
 

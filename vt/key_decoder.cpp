@@ -46,10 +46,27 @@ struct KeyDecoder::Impl {
           return Scan::needs_more();
         }
       }
-      if (best != nullptr) return Scan::complete(best->bytes.size(), best->key);
+      if (best != nullptr) {
+        return answer_beyond(s, best->bytes.size(), timeout).value_or(Scan::complete(best->bytes.size(), best->key));
+      }
     }
     if (s[0] == kEsc) return decode_escape(s, timeout);
     return decode_text(s, timeout);
+  }
+
+  // An answer to a query that a key string of the terminal begins (xterm-hp's Del and vt52's PF1 are
+  // Esc P, the start of a device control string): while the bytes may still grow into one they wait,
+  // as a lone Esc does, and a whole answer is the answer. Nothing when the key string stands.
+  static std::optional<Scan> answer_beyond(std::string_view s, std::size_t key_length, Timeout timeout) {
+    if (s.size() < 2 || s[0] != kEsc || !is_sequence_introducer(s[1])) return std::nullopt;
+    Scan answer = scan_escape_sequence(s);
+    if (answer.status == Scan::Status::NeedsMore) {
+      if (timeout == Timeout::NotYet) return answer;
+      return std::nullopt;
+    }
+    if (answer.status != Scan::Status::Complete || answer.length <= key_length) return std::nullopt;
+    if (answer.input && std::holds_alternative<TerminalKey>(*answer.input)) return std::nullopt;
+    return answer;
   }
 
   Scan decode_text(std::string_view s, Timeout timeout) const {
@@ -132,6 +149,8 @@ std::optional<TerminalInput> KeyDecoder::next() {
 }
 
 bool KeyDecoder::has_partial() const { return !impl_->held.empty(); }
+
+std::string_view KeyDecoder::partial() const { return impl_->held; }
 
 void KeyDecoder::timeout() { impl_->drain(Timeout::Passed); }
 

@@ -27,7 +27,8 @@ class KeyDecoder {
   KeyDecoder& operator=(const KeyDecoder&) = delete;
 
   // A sequence that the running terminal sends for a key (from terminfo), consulted before the
-  // built-in tables.
+  // built-in tables: it wins over their reading of the same bytes, though not over an answer to a
+  // query that it begins.
   void add_sequence(std::string_view bytes, TerminalKey key);
   // Whether bytes above 127 are UTF-8 (decoded to the PC character set) or single characters.
   void set_utf8(bool utf8);
@@ -38,6 +39,8 @@ class KeyDecoder {
   std::optional<TerminalInput> next();
   // True while bytes are held that may still be the start of a longer sequence (a lone Esc).
   bool has_partial() const;
+  // Those bytes.
+  std::string_view partial() const;
   // No byte came within the Esc timeout: the held bytes are taken as they stand.
   void timeout();
 

@@ -24,10 +24,17 @@ void Renderer::invalidate() {
   cursor_ = TerminalCursor{};
 }
 
-void Renderer::set_terminal_rows(int rows) {
-  if (rows == terminal_rows_) return;
+void Renderer::set_terminal_size(int rows, int cols) {
+  if (rows == terminal_rows_ && cols == terminal_cols_) return;
   terminal_rows_ = rows;
+  terminal_cols_ = cols;
   invalidate();
+}
+
+void Renderer::enable_cursor_styles() {
+  if (caps_.linux_console || !caps_.cursor_style_format.empty()) return;
+  caps_.cursor_style_format = ansi_format::kCursorStyle;
+  cursor_.shape.reset();  // the terminal's own so far
 }
 
 void Renderer::setup(const Screen& screen, int rows, int top, std::string& out) {
@@ -97,9 +104,13 @@ void Renderer::move_to(int row, int col, std::string& out) {
   cursor_.col = col;
 }
 
+bool Renderer::wraps_at_once() const {
+  return caps_.auto_margin && !caps_.pending_wrap && (terminal_cols_ == 0 || terminal_cols_ <= width_);
+}
+
 bool Renderer::writable(int row, int col) const {
   // With an immediate wrap, the last column of a row at the bottom of a scrolling region scrolls.
-  if (col < width_ || !caps_.auto_margin || caps_.pending_wrap) return true;
+  if (col < width_ || !wraps_at_once()) return true;
   return row != area_bottom_ && row != rows_ && row != terminal_rows();
 }
 
@@ -113,11 +124,13 @@ void Renderer::write_glyph(std::uint8_t ch, std::string& out) {
   }
   if (cursor_.col < width_) {
     ++cursor_.col;
-  } else if (caps_.auto_margin && !caps_.pending_wrap) {
+  } else if (wraps_at_once()) {
     cursor_.row = cursor_.row + 1;  // wrapped at once (never on a row where that scrolls)
     cursor_.col = 1;
   } else {
-    cursor_.col = 0;  // unknown: a pending wrap, or the cursor held in the last column
+    // Unknown: a pending wrap, the cursor held in the last column, or beyond the model on a wider
+    // terminal. The next glyph's place is addressed.
+    cursor_.col = 0;
   }
 }
 

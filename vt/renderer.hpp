@@ -24,9 +24,14 @@ class Renderer {
   // continued): the next render redraws everything.
   void invalidate();
 
-  // The terminal's height in rows; the model is shown through a window when the terminal is shorter.
-  // 0 (at first): as tall as the model.
-  void set_terminal_rows(int rows);
+  // The terminal's size; the model is shown through a window when the terminal is shorter. 0 (at
+  // first): as large as the model. Where the terminal is wider than the model, a glyph in the model's
+  // last column does not wrap.
+  void set_terminal_size(int rows, int cols);
+
+  // The terminal has shown that it draws the cursor styles of DECSCUSR although its entry does not
+  // say so: they are sent from now on, the cursor's shape at the next render.
+  void enable_cursor_styles();
 
   // What puts the terminal back at the end: full scroll region, attributes, cursor style and a
   // visible cursor at (row, col).
@@ -54,6 +59,9 @@ class Renderer {
   void update_row(const Screen& screen, int model_row, int shadow_row, std::string& out);
   // Whether a glyph may be written at (row, col) without the terminal scrolling.
   bool writable(int row, int col) const;
+  // A glyph in the model's last column moves the cursor to the next row at once: the terminal wraps
+  // without waiting (auto margins without xenl), and its last column is the model's.
+  bool wraps_at_once() const;
   void move_to(int row, int col, std::string& out);
   void write_glyph(std::uint8_t ch, std::string& out);
   void place_cursor(const Screen& screen, std::string& out);
@@ -67,6 +75,7 @@ class Renderer {
   TerminalCaps caps_;
   bool valid_ = false;
   int terminal_rows_ = 0;
+  int terminal_cols_ = 0;
   int width_ = 0;
   int model_height_ = 0;
   int rows_ = 0;              // the terminal rows that show the model

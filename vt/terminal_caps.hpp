@@ -47,6 +47,9 @@ struct TerminalCaps {
   std::string keypad_transmit_on;
   std::string keypad_transmit_off;
   bool can_address_cursor = true;  // the entry has a cursor address (a dumb terminal has none)
+  // OSC 112 puts the terminal's own cursor colour back: false where the entry shows otherwise (it
+  // sets the cursor colour, Cs, but has no reset, Cr).
+  bool cursor_colour_reset = true;
   std::string line_start = "\r";
   std::string line_down = "\n";    // one row down, from a row above the bottom of the scroll region
   std::string scroll_line = "\n";  // at the bottom of the scroll region: its rows move up

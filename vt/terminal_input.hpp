@@ -19,6 +19,11 @@ struct CursorStyleReply {
 };
 // The terminal's answer to the primary device-attributes request.
 struct DeviceAttributesReply {};
+// The terminal's answer to the version request (XTVERSION): its name and version as it wrote them,
+// for example "XTerm(379)" or "tmux 3.3a"; printable ASCII only.
+struct TerminalVersionReply {
+  std::string text;
+};
 // The terminal's answer to the keyboard-protocol query (CSI ? u): it can report keys such as
 // Ctrl+Pause in the CSI u form.
 struct KeyboardProtocolReply {
@@ -38,7 +43,7 @@ struct CursorColourReport {
 };
 
 using TerminalInput = std::variant<TerminalKey, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply,
-                                   ModeReport, CursorColourReport>;
+                                   ModeReport, CursorColourReport, TerminalVersionReply>;
 
 // Whether the Esc timeout has passed: then bytes that could still grow into a longer sequence
 // stand as they are.

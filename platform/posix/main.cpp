@@ -49,25 +49,44 @@ int run() {
     if (terminal->resume() && console) terminal->redraw(console->screen());
   };
 
+  // The terminal is asked only where its answers are read: on its input, which is standard input
+  // or the output terminal opened for reading. Where standard input is redirected, that input is read
+  // for the answers alone, while standard input is waited on and at the end, and what is typed on
+  // the terminal is dropped.
   std::unique_ptr<TtyKeyboard> keyboard;
   if (terminal && terminal->input_fd() >= 0) {
     keyboard =
         std::make_unique<TtyKeyboard>(terminal->input_fd(), terminal->utf8(), terminal->key_sequences(), actions);
-    keyboard->on_cursor_style = [&](int style) { terminal->set_reported_cursor_style(style); };
+    if (!stdin_is_tty) keyboard->take_answers_only();
+    // An answer that shows the cursor styles shows the cursor's shape at once.
+    const auto present_again = [&](bool cursor_changed) {
+      if (cursor_changed && console && terminal->in_program_mode()) {
+        terminal->present(console->screen(), console->screen().take_changes());
+      }
+    };
+    keyboard->on_cursor_style = [=, &terminal](int style) { present_again(terminal->take_cursor_style(style)); };
+    keyboard->on_terminal_version = [=, &terminal](std::string_view version) {
+      present_again(terminal->take_terminal_version(version));
+    };
     keyboard->on_keyboard_protocol = [&] { terminal->enable_keyboard_protocol(); };
     keyboard->keys_held = [&] { return terminal->showing_size_request(); };
     keyboard->on_mode_report = [&](int mode, int value) { terminal->take_mode_report(mode, value); };
     keyboard->on_cursor_colour = [&](std::string_view colour) { terminal->take_cursor_colour(colour); };
-    keyboard->on_device_attributes = [&] { terminal->take_device_attributes(); };
+    keyboard->on_device_attributes = [=, &terminal] { present_again(terminal->take_device_attributes()); };
     try {
-      if (terminal->send_queries()) keyboard->expect_replies();
+      keyboard->expect_answers(terminal->send_queries(stdin_is_tty));
     } catch (const ProgramEnd& end) {
       terminal->restore(1, 1);
       return end.status;
     }
   }
+  SideInput answers;
+  if (keyboard && !stdin_is_tty) {
+    answers.fd = [&] { return terminal->in_program_mode() ? keyboard->fd() : -1; };
+    answers.read = [&] { keyboard->read_ready(); };
+  }
   StdoutSink stdout_sink(closed.output);
-  StdinSource stdin_source(actions, closed.input);
+  StdinSource stdin_source(actions, closed.input, answers);
 
   ConsoleSetup setup;
   if (terminal) {
@@ -83,8 +102,9 @@ int run() {
 
   int status = run_session(*console);
   try {
-    // Answers that set a mode still come here, and a terminal gone ends the drain.
-    if (keyboard) keyboard->drain_replies(kReplyDrainMilliseconds);
+    // Answers that set a mode still come here, and a terminal gone ends the drain. A terminal left to
+    // the shell (the program continued in the background) is not read.
+    if (keyboard && terminal->in_program_mode()) keyboard->drain_answers(kReplyDrainMilliseconds);
   } catch (const ProgramEnd& end) {
     if (status == 0) status = end.status;
   }

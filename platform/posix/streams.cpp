@@ -63,12 +63,14 @@ void StdoutSink::flush() {
 bool StdinSource::fill() {
   if (closed_) fail("read standard input", EBADF);
   for (;;) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, -1);
+    const int side_fd = side_.fd ? side_.fd() : -1;
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}, {side_fd, POLLIN, 0}};
+    const int ready = poll(fds, side_fd >= 0 ? 3 : 2, -1);
     // A wait that fails is not the end of the input: said so, and a failure status.
     if (ready < 0 && errno != EINTR && errno != EAGAIN) fail("wait for standard input", errno);
     if (handle_signals(actions_)) interrupted_ = true;
     if (interrupted_) return true;
+    if (side_fd >= 0 && fds[2].revents != 0) side_.read();
     if (fds[0].revents == 0) continue;
     buffer_.resize(kChunk);
     const ssize_t n = read(STDIN_FILENO, buffer_.data(), kChunk);

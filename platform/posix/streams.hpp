@@ -1,6 +1,7 @@
 // Standard input and standard output when they are not the terminal.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/io.hpp"
@@ -32,11 +33,20 @@ class StdoutSink final : public ByteSink {
   bool failed_ = false;
 };
 
+// Another input served while standard input is waited on: the terminal's answers, where standard
+// input is not the terminal. `fd` gives what to wait on (-1: nothing now), `read` reads it once it is
+// ready.
+struct SideInput {
+  std::function<int()> fd;
+  std::function<void()> read;
+};
+
 // Standard input as a byte stream, read in large pieces. A SIGINT while it waits is a break.
 // Started closed, the first read fails.
 class StdinSource final : public ByteSource {
  public:
-  StdinSource(SignalActions actions, bool closed = false) : actions_(std::move(actions)), closed_(closed) {}
+  StdinSource(SignalActions actions, bool closed = false, SideInput side = {})
+      : actions_(std::move(actions)), closed_(closed), side_(std::move(side)) {}
   InputByte read_byte() override;
 
  private:
@@ -44,6 +54,7 @@ class StdinSource final : public ByteSource {
 
   SignalActions actions_;
   bool closed_;
+  SideInput side_;
   std::string buffer_;
   std::size_t next_ = 0;
   bool ended_ = false;

@@ -16,16 +16,19 @@
 #include "platform/posix/signals.hpp"
 #include "platform/posix/terminfo_caps.hpp"
 #include "vt/cursor_colour.hpp"
+#include "vt/known_terminals.hpp"
 #include "vt/screen_window.hpp"
 
 namespace newexp {
 namespace {
 
 constexpr std::string_view kCursorStyleRequest = "\x1bP$q q\x1b\\";
+// The terminal's name and version (XTVERSION), which tells whether it draws the cursor styles.
+constexpr std::string_view kVersionRequest = "\x1b[>0q";
 constexpr std::string_view kKeyboardProtocolRequest = "\x1b[?u";
 constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
 // Disambiguated keys in the CSI u form (pushed on the terminal's own stack, popped at the end).
-constexpr std::string_view kKeyboardProtocolPush = "\x1b[>1u";
+constexpr std::string_view kKeyboardProtocolPush = "\x1b[>5u";
 constexpr std::string_view kKeyboardProtocolPop = "\x1b[<u";
 // xterm's metaSendsEscape: Alt+key as Esc and the key, as the PC's Alt keys are told apart, instead
 // of the key with its eighth bit set (a letter such as "á").
@@ -239,7 +242,7 @@ void Terminal::present(const Screen& screen, ScreenChanges changes) {
     size_request_shown_ = false;
     renderer_.invalidate();
   }
-  renderer_.set_terminal_rows(now.rows);
+  renderer_.set_terminal_size(now.rows, now.cols);
   out_.clear();
   renderer_.render(screen, changes, out_);
   write_all(out_);
@@ -254,8 +257,11 @@ void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
   std::string request = "Please enlarge the terminal to at least " + std::to_string(screen.width()) + "x" +
                         std::to_string(least_rows) + " (it is " + std::to_string(now.cols) + "x" +
                         std::to_string(now.rows) + ")";
-  if (static_cast<int>(request.size()) > now.cols) request.resize(static_cast<std::size_t>(now.cols));
   const TerminalCaps& caps = renderer_.caps();
+  // A glyph in the last cell of the last row would scroll a terminal that wraps at once.
+  const bool wraps_at_once = caps.auto_margin && !caps.pending_wrap;
+  const int room = std::max(0, now.rows <= 1 && wraps_at_once ? now.cols - 1 : now.cols);
+  if (static_cast<int>(request.size()) > room) request.resize(static_cast<std::size_t>(room));
   const std::string erase = caps.erase_screen.empty() ? caps.move(1, 1) : caps.erase_screen;
   write_all(caps.full_scroll_region(now.rows) + caps.attributes_off + erase + request + caps.cursor_hide);
   size_request_shown_ = true;
@@ -267,13 +273,65 @@ void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
 // terminal whose entry addresses the cursor otherwise (a VT52) is not asked.
 bool Terminal::speaks_ansi() const { return renderer_.caps().cup_format == ansi_format::kCursorAddress; }
 
-bool Terminal::send_queries() {
-  if (renderer_.caps().linux_console) return false;  // no style to ask for: its own sequence resets it
-  if (!speaks_ansi()) return false;
-  write_all(std::string(kCursorStyleRequest) + std::string(kKeyboardProtocolRequest) +
-            std::string(kMetaSendsEscapeRequest) + std::string(kCursorColourRequest) +
-            std::string(kDeviceAttributesRequest));
+namespace {
+
+std::string_view query_bytes(Query query) {
+  switch (query) {
+    case Query::CursorStyle: return kCursorStyleRequest;
+    case Query::Version: return kVersionRequest;
+    case Query::KeyboardProtocol: return kKeyboardProtocolRequest;
+    case Query::MetaMode: return kMetaSendsEscapeRequest;
+    case Query::CursorColour: return kCursorColourRequest;
+    case Query::DeviceAttributes: return kDeviceAttributesRequest;
+  }
+  return {};
+}
+
+std::optional<std::string_view> environment_variable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
+}
+
+}  // namespace
+
+// The keyboard protocol and the Meta mode change only what keys send: where the keys are not read,
+// they are not asked about (and so never set).
+std::vector<Query> Terminal::send_queries(bool keys_read) {
+  if (renderer_.caps().linux_console) return {};  // no style to ask for: its own sequence resets it
+  if (!speaks_ansi()) return {};
+  std::vector<Query> asked = {Query::CursorStyle, Query::Version};
+  if (keys_read) asked.insert(asked.end(), {Query::KeyboardProtocol, Query::MetaMode});
+  asked.insert(asked.end(), {Query::CursorColour, Query::DeviceAttributes});
+  std::string bytes;
+  for (const Query query : asked) bytes += query_bytes(query);
+  write_all(bytes);
+  return asked;
+}
+
+// Terminfo first: an entry with cursor styles (Ss) is used as it is, and the Linux console has its
+// own. Otherwise the terminal's own answer or its known identity adds them, in the ANSI form.
+bool Terminal::learn_cursor_styles() {
+  const TerminalCaps& caps = renderer_.caps();
+  if (caps.linux_console || !caps.cursor_style_format.empty()) return false;
+  renderer_.enable_cursor_styles();
   return true;
+}
+
+// A valid answer to the cursor style request proves the styles.
+bool Terminal::take_cursor_style(int style) {
+  reported_cursor_style_ = style;
+  const bool learned = learn_cursor_styles();
+  set_wanted_modes();  // the restore armed again, with this style
+  return learned;
+}
+
+bool Terminal::take_terminal_version(std::string_view version) {
+  version_answered_ = true;
+  if (!version_draws_cursor_styles(version)) return false;
+  const bool learned = learn_cursor_styles();
+  set_wanted_modes();
+  return learned;
 }
 
 void Terminal::enable_keyboard_protocol() {
@@ -289,28 +347,35 @@ void Terminal::take_mode_report(int mode, int value) {
   set_wanted_modes();
 }
 
+// The terminal's own colour is put back with OSC 112, not with the colour reported: a terminal may
+// report another colour than the one it draws by default (Alacritty answers black and draws light
+// grey). Only an entry that shows no OSC 112 gets the reported colour back.
 void Terminal::take_cursor_colour(std::string_view colour) {
   if (cursor_colour_answered_ || device_attributes_answered_) return;
   cursor_colour_answered_ = true;
   if (is_light_grey(colour)) return;
-  cursor_colour_back_ = cursor_colour_setting(colour);
+  cursor_colour_back_ =
+      renderer_.caps().cursor_colour_reset ? std::string(kCursorColourReset) : cursor_colour_setting(colour);
   set_wanted_modes();
 }
 
 // A terminal that answers its other queries but not the cursor colour one (urxvt) may draw the
 // cursor in its foreground colour, black by default: it gets the light grey too, and its own
-// colour back at the end. A terminal that answers nothing is left alone.
-void Terminal::take_device_attributes() {
-  if (device_attributes_answered_) return;
+// colour back at the end. A terminal that answers nothing is left alone. Where the terminal gave no
+// version answer, its TERM and the environment may show that it draws the cursor styles.
+bool Terminal::take_device_attributes() {
+  if (device_attributes_answered_) return false;
   device_attributes_answered_ = true;
-  if (cursor_colour_answered_ || !speaks_ansi()) return;
-  cursor_colour_back_ = std::string(kCursorColourReset);
+  bool learned = false;
+  if (!version_answered_) {
+    const char* term = std::getenv("TERM");
+    if (identity_draws_cursor_styles(term != nullptr ? term : "", environment_variable)) {
+      learned = learn_cursor_styles();
+    }
+  }
+  if (!cursor_colour_answered_ && speaks_ansi()) cursor_colour_back_ = std::string(kCursorColourReset);
   set_wanted_modes();
-}
-
-void Terminal::set_reported_cursor_style(int style) {
-  reported_cursor_style_ = style;
-  set_wanted_modes();  // the restore armed again, with this style
+  return learned;
 }
 
 void Terminal::redraw(Screen& screen) {

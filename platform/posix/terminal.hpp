@@ -15,6 +15,7 @@
 #include "platform/posix/terminfo.hpp"
 #include "platform/posix/terminfo_keys.hpp"
 #include "vt/renderer.hpp"
+#include "vt/terminal_answers.hpp"
 
 namespace newexp {
 
@@ -56,11 +57,15 @@ class Terminal final : public Display {
   // The terminal is too small for the screen and asks to be enlarged: no key is taken meanwhile.
   bool showing_size_request() const { return size_request_shown_; }
 
-  // Asks for the cursor style, the keyboard protocol, how Meta is sent and the cursor colour; the
-  // answers come back through the keyboard, the device attributes last.
-  // False when the terminal is not one to ask (nothing is sent).
-  bool send_queries();
-  void set_reported_cursor_style(int style);
+  // Asks for the cursor style, the terminal's name and version, the cursor colour and, where its keys
+  // are read (`keys_read`), the keyboard protocol and how Meta is sent; the answers come back through
+  // the keyboard, the device attributes last. The queries sent, in order: none when the terminal is
+  // not one to ask.
+  std::vector<Query> send_queries(bool keys_read);
+  // The answers. Those that return a value return true when the screen is to be presented again:
+  // the cursor's shape can be shown now.
+  bool take_cursor_style(int style);
+  bool take_terminal_version(std::string_view version);
   // The terminal can report keys in the CSI u form: ask for it, so that Ctrl+Pause is Ctrl-Break.
   void enable_keyboard_protocol();
   // The terminal's answer about one of its private modes.
@@ -68,7 +73,9 @@ class Terminal final : public Display {
   // The terminal's cursor colour as it reported it.
   void take_cursor_colour(std::string_view colour);
   // The terminal has answered the device attributes request, which comes after every other answer.
-  void take_device_attributes();
+  bool take_device_attributes();
+  // The terminal is in the program's mode: its input may be read.
+  bool in_program_mode() const { return in_program_mode_ && !restored_; }
 
   // After a resize or a continue: the whole screen is drawn again.
   void redraw(Screen& screen);
@@ -96,6 +103,8 @@ class Terminal final : public Display {
   // What undoes the modes set, the last set first.
   std::string modes_off() const;
   void show_size_request(const Screen& screen, TerminalSize now);
+  // The terminal has shown that it draws the cursor styles: true when they are new.
+  bool learn_cursor_styles();
 
   int output_fd_;
   int input_fd_;
@@ -107,6 +116,7 @@ class Terminal final : public Display {
   Renderer renderer_;
   std::vector<KeySequence> key_sequences_;
   int reported_cursor_style_ = -1;
+  bool version_answered_ = false;
   // The modes wanted while the program runs, from the terminal's answers.
   bool keyboard_protocol_wanted_ = false;
   bool meta_sends_escape_wanted_ = false;

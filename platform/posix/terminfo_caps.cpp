@@ -99,6 +99,7 @@ TerminalCaps read_terminal_caps(const Terminfo& terminfo, bool utf8) {
   caps.cuf_format = format("cuf", 1, 0);
   caps.cub_format = format("cub", 1, 0);
   caps.cursor_style_format = format("Ss", 1, 0);  // the set-cursor-style extension of ncurses' entries
+  caps.cursor_colour_reset = !terminfo.string_of("Cs") || terminfo.string_of("Cr");
   const std::string sgr0 = sequence("sgr0");
   caps.attributes_off = is_plain_sgr_reset(sgr0) ? std::string(kAnsiAttributesOff) : sgr0;
   const std::string foreground = format("setaf", 7, 0);

@@ -8,7 +8,8 @@
 
 namespace newexp {
 
-// The terminal's key strings that the built-in tables do not already read as a key, each with its key.
+// The terminal's key strings, each with its key, to be read before the built-in tables: the entry's
+// own strings win over them for the keys it lists.
 std::vector<KeySequence> terminfo_key_sequences(const Terminfo& terminfo);
 
 }  // namespace newexp

@@ -24,24 +24,39 @@ ALLOWED_SEQUENCES = [
     rb"\x1b\[\?25[hl]", rb"\x1b\[\?12l",  # cursor shown / hidden (and xterm's blink reset)
     rb"\x1b\[\d q",            # cursor shape
     rb"\x1bP\$q q\x1b\\", rb"\x1b\[\?u", rb"\x1b\[c",  # the queries: cursor style, keyboard protocol
-    rb"\x1b\[>1u", rb"\x1b\[<u",  # the keyboard protocol on and off
+    rb"\x1b\[>0q",  # the terminal's name and version
+    rb"\x1b\[>5u", rb"\x1b\[<u",  # the keyboard protocol on and off
     rb"\x1b7", rb"\x1b8",
     rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>",  # keypad transmit on and off (xterm's entry)
     rb"\x1b\[\?1036\$p", rb"\x1b\[\?1036[hl]",  # Meta sends Esc: the query, on and off
-    rb"\x1b\]12;[!-~]+\x1b\\", rb"\x1b\]112\x1b\\",  # cursor colour: query, set, reset
+    rb"\x1b\]12;[!-~]+\x1b\\", rb"\x1b\]112\x07",  # cursor colour: query, set, reset
 ]
 ALLOWED = re.compile(b"|".join(ALLOWED_SEQUENCES))
+# The variables by which terminals make themselves known to the programs they run: a test's terminal
+# is the one it plays, not the one the tests were started in.
+TERMINAL_MARKERS = ("KITTY_WINDOW_ID", "VTE_VERSION", "KONSOLE_VERSION", "TERM_PROGRAM", "TERM_PROGRAM_VERSION")
+
+
+def terminal_env(term, env=None):
+    """The environment of the program on a test's terminal: TERM, no other terminal's markers, and
+    `env`."""
+    full = dict(os.environ, TERM=term)
+    for name in TERMINAL_MARKERS + ("NO87",):
+        full.pop(name, None)
+    full.update(env or {})
+    return full
 SEQUENCE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1bP.*?\x1b\\|\x1b[ -~]", re.S)
 
 
-def unexpected_controls(data: bytes):
-    """Escape sequences and control characters in `data` that the terminal layer does not send."""
+def unexpected_controls(data: bytes, allowed=ALLOWED):
+    """Escape sequences and control characters in `data` that the terminal layer does not send (to an
+    xterm-compatible terminal, or as `allowed` says)."""
     found = []
     i = 0
     while i < len(data):
         b = data[i]
         if b == 0x1B:
-            m = ALLOWED.match(data, i)
+            m = allowed.match(data, i)
             if m:
                 i = m.end()
                 continue
@@ -61,15 +76,15 @@ class PtyRun:
     """The program with its standard output (and, unless given, its input) on a pseudo-terminal.
 
     By default the test answers the program's queries as a terminal that knows neither the cursor-style
-    report nor the keyboard protocol would: with its device attributes only. `answer_queries=False` plays
-    a terminal that never answers, which the program waits out at its end."""
+    report nor the keyboard protocol would: with its device attributes only. `answer_style` and
+    `answer_version` add the answers to the cursor style and version requests. `answer_queries=False`
+    plays a terminal that never answers, which the program waits out at its end."""
 
     def __init__(self, stdin_data=None, term="xterm-256color", answer_style=None, answer_keyboard_protocol=False,
-                 answer_queries=True, arguments=()):
+                 answer_queries=True, arguments=(), answer_version=None, env=None, cols=80):
         self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        env = dict(os.environ, TERM=term)
-        env.pop("NO87", None)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, cols, 0, 0))
+        env = terminal_env(term, env)
         stdin = subprocess.PIPE if stdin_data is not None else slave
         self.proc = subprocess.Popen([NEWEXP, *arguments], stdin=stdin, stdout=slave, stderr=slave, env=env,
                                      start_new_session=True, pass_fds=())
@@ -77,6 +92,7 @@ class PtyRun:
         self.answer_queries = answer_queries
         self.answer_style = answer_style
         self.answer_keyboard_protocol = answer_keyboard_protocol
+        self.answer_version = answer_version
         self.output = b""
         self.closed = False
         self._queries_seen = 0
@@ -104,6 +120,8 @@ class PtyRun:
         answer = b""
         if self.answer_style is not None:
             answer += b"\x1bP1$r%d q\x1b\\" % self.answer_style
+        if self.answer_version is not None:
+            answer += b"\x1bP>|" + self.answer_version + b"\x1b\\"
         if self.answer_keyboard_protocol:
             answer += b"\x1b[?0u"
         return answer

@@ -11,7 +11,7 @@ import termios
 import unittest
 
 from harness import NEWEXP
-from pty_terminal import PtyRun, entry_ready
+from pty_terminal import PtyRun, entry_ready, terminal_env
 
 # Each mode's set and undo strings as the program sends them to an xterm-256color terminal.
 MODE_STRINGS = [
@@ -21,8 +21,8 @@ MODE_STRINGS = [
     (rb"\x1b\[\?1036l", "meta off"),
     (rb"\x1b\]12;rgb:aaaa/aaaa/aaaa\x1b\\", "colour grey"),
     (rb"\x1b\]12;(?!\?|rgb:aaaa/aaaa/aaaa\x1b)[!-~]+\x1b\\", "colour back"),
-    (rb"\x1b\]112\x1b\\", "colour reset"),
-    (rb"\x1b\[>1u", "kitty push"),
+    (rb"\x1b\]112\x07", "colour reset"),
+    (rb"\x1b\[>5u", "kitty push"),
     (rb"\x1b\[<u", "kitty pop"),
 ]
 MODE = re.compile(b"|".join(b"(" + pattern + b")" for pattern, _ in MODE_STRINGS))
@@ -52,7 +52,9 @@ class AnsweringTerminal(PtyRun):
         return answer
 
 
-# (what, the terminal's answers, the modes set at start in order)
+# (what, the terminal's answers, the modes set at start in order). The cursor colour is put back with
+# OSC 112, the terminal's own default, except where the entry shows no OSC 112 (ms-terminal: Cs, and
+# Cr cancelled): there the colour reported goes back.
 TERMINALS = [
     ("xterm: Meta sets the eighth bit, a black cursor", dict(meta=2, colour=b"rgb:0000/0000/0000"),
      ["keypad on", "meta on", "colour grey"]),
@@ -62,15 +64,20 @@ TERMINALS = [
      ["keypad on", "colour grey"]),
     ("urxvt: device attributes only, no cursor colour", dict(meta=0), ["keypad on", "colour grey"]),
     ("a terminal that answers nothing", dict(silent=True), ["keypad on"]),
+    ("Windows Terminal's entry: no OSC 112, a black cursor",
+     dict(meta=0, colour=b"rgb:0000/0000/0000", term="ms-terminal"), ["colour grey"]),
 ]
 
 UNDO = {"keypad on": "keypad off", "meta on": "meta off", "kitty push": "kitty pop"}
 
 
-def undone(modes, colour_reported):
+def colour_undo(answers):
+    return "colour back" if answers.get("term") == "ms-terminal" else "colour reset"
+
+
+def undone(modes, colour_back="colour reset"):
     """What undoes `modes`, the last set first."""
-    back = "colour back" if colour_reported else "colour reset"
-    return [UNDO.get(m, back) for m in reversed(modes)]
+    return [UNDO.get(m, colour_back) for m in reversed(modes)]
 
 
 class ModesSetAndUndone(unittest.TestCase):
@@ -94,10 +101,10 @@ class ModesSetAndUndone(unittest.TestCase):
     def to_class_prompt(self, run):
         run.type(b" ", until=entry_ready(b"Enter Class:"))
 
-    def assert_modes(self, run, modes, colour_reported, how):
+    def assert_modes(self, run, modes, colour_back, how):
         """The modes were set in order, each once, once the answers came, and undone at the end."""
         events = mode_events(run.output)
-        self.assertEqual(events, modes + undone(modes, colour_reported), how)
+        self.assertEqual(events, modes + undone(modes, colour_back), how)
 
     def test_each_kind_of_terminal_at_a_normal_end(self):
         for what, answers, modes in TERMINALS:
@@ -107,8 +114,8 @@ class ModesSetAndUndone(unittest.TestCase):
                 run.type(b"\x03", until=b"Hit any key to return to system")
                 run.press_until_exit(b"k")
                 self.assertEqual(run.finish(), 0)
-                self.assert_modes(run, modes, answers.get("colour") is not None, "at a normal end")
-                if "colour back" in undone(modes, answers.get("colour") is not None):
+                self.assert_modes(run, modes, colour_undo(answers), "at a normal end")
+                if "colour back" in undone(modes, colour_undo(answers)):
                     self.assertIn(b"\x1b]12;" + answers["colour"] + b"\x1b\\", run.output,
                                   "the reported colour is put back as reported")
 
@@ -123,7 +130,7 @@ class ModesSetAndUndone(unittest.TestCase):
                 run.type(b"1", until=lambda out: out.endswith(b"1"))
                 run.proc.send_signal(signal.SIGTERM)
                 self.assertEqual(run.finish(), -signal.SIGTERM)
-                self.assert_modes(run, modes, answers.get("colour") is not None, "ended by SIGTERM")
+                self.assert_modes(run, modes, colour_undo(answers), "ended by SIGTERM")
 
     def test_answers_repeated_set_nothing_twice(self):
         run = self.start(meta=2, colour=b"rgb:0000/0000/0000", kitty=True)
@@ -135,7 +142,7 @@ class ModesSetAndUndone(unittest.TestCase):
         run.press_until_exit(b"k")
         self.assertEqual(run.finish(), 0)
         # Set as the answers come: the keyboard protocol's first.
-        self.assert_modes(run, ["keypad on", "kitty push", "meta on", "colour grey"], True, "answers twice")
+        self.assert_modes(run, ["keypad on", "kitty push", "meta on", "colour grey"], "colour reset", "answers twice")
 
 
 class TerminalThatCannotPositionTheCursor(unittest.TestCase):
@@ -145,8 +152,7 @@ class TerminalThatCannotPositionTheCursor(unittest.TestCase):
         master, slave = os.openpty()
         self.addCleanup(os.close, master)
         before = termios.tcgetattr(slave)
-        env = dict(os.environ, TERM=term)
-        env.pop("NO87", None)
+        env = terminal_env(term)
         proc = subprocess.run([NEWEXP], stdin=slave if stdin_tty else subprocess.DEVNULL,
                               stdout=slave if stdout_tty else subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                               timeout=10)

@@ -77,7 +77,7 @@ class KeyboardProtocol(unittest.TestCase):
         run.wait_for(KEY_WAIT)
         # The answer was typed before the key, so the program has read it when the key is taken.
         run.type(b" ", until=CLASS_PROMPT)
-        self.assertIn(b"\x1b[>1u", run.output, "the CSI u key form is asked for")
+        self.assertIn(b"\x1b[>5u", run.output, "the CSI u key form is asked for")
         run.type(b"12", until=b"12")
         run.type(b"\x1b[57362;5u", until=HIT_ANY_KEY)  # Ctrl+Pause
         self.assertRegex(run.output, rb"12(\x1b\[[?0-9;]*[a-zA-Z])*\*Break\*")
@@ -92,7 +92,7 @@ class KeyboardProtocol(unittest.TestCase):
         run.type(b"\x03", until=HIT_ANY_KEY)
         run.press_until_exit(b"k")
         run.finish()
-        self.assertNotIn(b"\x1b[>1u", run.output)
+        self.assertNotIn(b"\x1b[>5u", run.output)
         self.assertNotIn(b"\x1b[<u", run.output)
 
 

@@ -32,7 +32,7 @@ def main():
     path, count, mode = sys.argv[1], int(sys.argv[2]), sys.argv[3] if len(sys.argv) > 3 else "plain"
     curses.setupterm()
     start, end = {"plain": (b"", b""), "keypad": (terminfo("smkx"), terminfo("rmkx")),
-                  "kitty": (b"\x1b[>1u", b"\x1b[<u")}[mode]
+                  "kitty": (b"\x1b[>5u", b"\x1b[<u")}[mode]
     saved = termios.tcgetattr(0)
     tty.setraw(0)
     termios.tcflush(0, termios.TCIFLUSH)  # keys typed at the step before

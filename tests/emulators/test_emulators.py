@@ -1,15 +1,16 @@
-"""The program in real terminal emulators (xterm, rxvt-unicode, st, kitty, GNU screen inside xterm),
-typed on with real X key events; the screen is read back from the program's recorded output.
+"""The program in real terminal emulators (xterm, rxvt-unicode, st, kitty, GNU screen inside xterm,
+Alacritty, xfce4-terminal), typed on with real X key events; the screen is read back from the program's
+recorded output, the cursor from the window's pixels.
 
 Run one emulator with `python3 -m unittest -k InKitty test_emulators`."""
 
 import functools
 import re
-import time
 import unittest
 
-from window_pixels import pixel_colours
-from xsession import IN_XTERM, Session, missing_tools
+from cursors_drawn import CURSORS
+from window_pixels import wait_for_cursor
+from xsession import TEXT_DUMP_KEYS, Session, missing_tools
 
 # Keys typed after the program has ended and before it started, to see that every key mode that
 # changes what they send (keypad transmit, cursor keys, Meta, kitty's keyboard flags) is put back.
@@ -51,22 +52,18 @@ KEYPAD_LIMITS = {
     # With keypad transmit on (its terminfo smkx, as curses programs send it), urxvt sends SS3 q for
     # KP_End with or without Ctrl: Ctrl+KP_End is taken for KP_End.
     "urxvt": {"Ctrl+KP_End"},
+    # Alacritty sends a line feed for KP_Enter (a binding of its defaults), which is Ctrl-Enter: nothing.
+    "alacritty": {"KP_Enter"},
 }
 
 PROMPT = "Enter Class:"
+PROMPT_CURSOR = (17, len(PROMPT) + 2)  # on the empty line after the prompt and its space
+# Where the emulator's own cursor is looked at, before the program and after it, on a cleared window.
+OWN_CURSOR = (11, 41)
 # What sets the cursor colour, or puts the terminal's own back.
-COLOUR_SETTING = re.compile(rb"\x1b\]112\x1b\\|\x1b\]12;[^?\x1b]+\x1b\\")
+COLOUR_SETTING = re.compile(rb"\x1b\]112(?:\x1b\\|\x07)|\x1b\]12;[^?\x1b\x07]+(?:\x1b\\|\x07)")
+COLOUR_RESET = re.compile(rb"\x1b\]112(?:\x1b\\|\x07)")
 LIGHT_GREY = b"\x1b]12;rgb:aaaa/aaaa/aaaa\x1b\\"
-
-
-def most_grey_pixels(s, seconds=1.5):
-    """The most pixels of the program's light grey in the window over a time longer than a cursor's
-    blink: a blinking cursor is caught while it shows."""
-    most = 0
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        most = max(most, pixel_colours(s).get((0xAA, 0xAA, 0xAA), 0))
-    return most
 
 
 def comparable(answers):
@@ -115,9 +112,14 @@ class Scenarios:
                     screen.wait_for_text(17, PROMPT, timeout=5)
 
     def cross_check(self, s, screen):
-        """Where the emulator is an xterm, its own screen dump shows what the replayed output shows."""
-        if self.emulator in IN_XTERM:
-            self.assertEqual(s.xterm_rows(), screen.rows(), "xterm's own screen against the replayed output")
+        """Where the emulator dumps its window's text, it shows what the replayed output shows."""
+        if self.emulator in TEXT_DUMP_KEYS:
+            self.assertEqual(s.window_rows(), screen.rows(), "the window's own text against the replayed output")
+
+    def break_and_end(self, s, screen):
+        s.key("1", "2", "ctrl+c")
+        screen.wait_for_text(18, "Hit any key to return to system")
+        self.assertEqual(s.press_until_exit("k"), 0)
 
     def test_editing_keys(self):
         s = self.session()
@@ -133,8 +135,12 @@ class Scenarios:
         screen = self.class_prompt(s)
         limits = KEYPAD_LIMITS.get(self.emulator, set())
         self.run_cases(s, screen, [case for case in KEYPAD_CASES if case[0] not in limits])
-        s.key("3", "KP_Enter")
-        screen.wait_for_text(13, "Enter Race:")
+        if "KP_Enter" in limits:
+            s.key("3", "KP_Enter", "4")
+            screen.wait_for_text(17, f"{PROMPT} 34")
+        else:
+            s.key("3", "KP_Enter")
+            screen.wait_for_text(13, "Enter Race:")
 
     def test_bell_keys(self):
         s = self.session()
@@ -149,7 +155,7 @@ class Scenarios:
         screen = self.class_prompt(s)
         bells = s.output().count(b"\x07")
         s.key("1", "alt+a", "alt+1", "2")
-        screen.wait_for_text(17, f"{PROMPT} 12")
+        screen.wait_for_text(17, f"{PROMPT} 12", timeout=5)  # short: in screen it is a known failure
         self.assertGreaterEqual(s.output().count(b"\x07") - bells, 2)
 
     def test_break_puts_the_terminal_back(self):
@@ -180,31 +186,58 @@ class Scenarios:
         m = re.search(r"rgb:([0-9a-f]+)/([0-9a-f]+)/([0-9a-f]+)", reported)
         light_grey = m is not None and all(0x90 <= int(c[:2], 16) <= 0xE0 for c in m.groups())
         # Every emulator here answers the device attributes, so one that reports no cursor colour (urxvt,
-        # screen) gets the light grey too, and OSC 112 for its own colour back.
+        # screen) gets the light grey too.
         if light_grey:
             self.assertEqual(COLOUR_SETTING.findall(s.output()), [], f"the terminal reported {reported!r}")
             return
         self.assertEqual(COLOUR_SETTING.findall(s.output()), [LIGHT_GREY], f"the terminal reported {reported!r}")
-        if self.emulator == "urxvt":  # it reports no colour: its pixels show the cursor
-            self.assertGreater(most_grey_pixels(s), 0, "the light grey cursor")
-        s.key("1", "2", "ctrl+c")
-        screen.wait_for_text(18, "Hit any key to return to system")
-        self.assertEqual(s.press_until_exit("k"), 0)
-        back = b"\x1b]12;" + m.group().encode() + b"\x1b\\" if m else b"\x1b]112\x1b\\"
-        self.assertEqual(COLOUR_SETTING.findall(s.output()), [LIGHT_GREY, back], "the cursor colour put back")
+        self.break_and_end(s, screen)
+        # Put back once, by the terminal's own default (OSC 112) whatever it reported (Alacritty reports
+        # black and draws light grey). Which colour the window shows then is for
+        # test_own_cursor_after_the_end.
+        *settings, back = COLOUR_SETTING.findall(s.output())
+        self.assertEqual(settings, [LIGHT_GREY], "the light grey is set once")
+        self.assertTrue(COLOUR_RESET.fullmatch(back), f"the cursor colour put back by {back!r}")
 
-    def test_cursor_colour_put_back_where_none_was_reported(self):
-        # The terminal's answers before and after tell it where it reports its cursor colour (see
-        # test_break_puts_the_terminal_back); urxvt reports none, and its pixels tell.
-        if self.emulator != "urxvt":
-            self.skipTest("the terminal reports its cursor colour, or is not told a colour")
-        s = self.session(lambda s: [s.program(), "clear", f"touch {s.path('cleared')}"])
-        self.class_prompt(s)
-        s.key("ctrl+c")
-        s.screen().wait_for_text(18, "Hit any key to return to system")
-        self.assertEqual(s.press_until_exit("k"), 0)
-        s.wait_file("cleared")  # only the shell's cursor is left on the window
-        self.assertEqual(most_grey_pixels(s), 0, "the cursor in its own colour again")
+    def test_cursor_shapes(self):
+        """The cursor as the window draws it: overwrite mode, insert mode, overwrite mode again."""
+        drawn = CURSORS[self.emulator]
+        s = self.session()
+        screen = self.class_prompt(s)
+        screen.wait_for(lambda rows: screen.cursor() == (*PROMPT_CURSOR, True), what="the cursor after the prompt")
+        for key, mode, shape in [(None, "overwrite", drawn.overwrite), ("Insert", "insert", drawn.insert),
+                                 ("Insert", "overwrite again", drawn.overwrite)]:
+            with self.subTest(mode):
+                if key:
+                    s.key(key)
+                wait_for_cursor(s, *PROMPT_CURSOR, shape, drawn.colour)
+
+    def test_own_cursor_after_the_end(self):
+        """The emulator's own cursor, shape and colour, on a cleared window before the program and after
+        it."""
+        drawn = CURSORS[self.emulator]
+        cursor_at = f"clear; tput cup {OWN_CURSOR[0] - 1} {OWN_CURSOR[1] - 1}"
+
+        def steps(s):
+            return [f"{cursor_at}; touch {s.path('before')}", s.wait_step("go"), s.program(),
+                    f"{cursor_at}; touch {s.path('after')}"]
+
+        s = self.session(steps)
+        s.wait_file("before")
+        wait_for_cursor(s, *OWN_CURSOR, "block", drawn.own_colour)
+        s.touch("go")
+        self.break_and_end(s, self.class_prompt(s))
+        s.wait_file("after")
+        wait_for_cursor(s, *OWN_CURSOR, "block", drawn.own_colour)
+
+    def test_window_after_the_end(self):
+        """The window shows the program's last screen, and nothing the terminal did not take."""
+        if self.emulator not in TEXT_DUMP_KEYS:
+            self.skipTest("the emulator writes no dump of its window's text")
+        s = self.session()
+        screen = self.class_prompt(s)
+        self.break_and_end(s, screen)
+        self.cross_check(s, screen)
 
     def test_default_window_of_80x24(self):
         s = self.session(cols=80, rows=24)
@@ -217,8 +250,8 @@ class Scenarios:
 KNOWN_FAILURES = {
     "xterm": {},
     "urxvt": {
-        "test_cursor_colour_put_back_where_none_was_reported": "urxvt ignores OSC 112 (and an empty OSC 12): "
-                                                               "its cursor stays light grey after the program",
+        "test_own_cursor_after_the_end": "urxvt ignores OSC 112 (and an empty OSC 12): its cursor stays light "
+                                         "grey after the program",
     },
     "screen": {
         # screen answers the Meta mode query for itself (not at all), and the xterm around it is not
@@ -251,6 +284,8 @@ InUrxvt = emulator_case("urxvt")
 InSt = emulator_case("st")
 InKitty = emulator_case("kitty")
 InScreen = emulator_case("screen")
+InAlacritty = emulator_case("alacritty")
+InXfce4 = emulator_case("xfce4")
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,13 +2,15 @@
 
 A Session starts one emulator on a fresh Xvfb display running a script of steps inside it: probe.py
 (the terminal's state), keyrec.py (the bytes of keys), and relay.py with the program, whose recorded
-output is replayed into a tmux pane of the same size to read the screen back.
+output is replayed into a tmux pane of the same size to read the screen back. Every process a session
+starts keeps its files in the session's folder, and ends when the session closes, however the test ends.
 """
 
 import json
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -17,41 +19,15 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
+import processes  # noqa: E402
 from harness import NEWEXP, Tmux  # noqa: E402
+import terminals  # noqa: E402
+from terminals import EMULATORS, PACKAGES, TEXT_DUMP, TEXT_DUMP_KEYS  # noqa: E402, F401
 
 PYTHON = sys.executable
-
-
-def emulator_command(name, cols, rows, script, work):
-    """argv that starts emulator `name` with a cols x rows window running `sh -c script`."""
-    geometry = f"{cols}x{rows}"
-    # xterm writes its own screen to a file on F35 (a key no program here uses), as plain text.
-    xterm = ["xterm", "-xrm", "XTerm*VT100.translations: #override <Key>F35: print-immediate()",
-             "-xrm", f"XTerm*printFileImmediate: {os.path.join(work, 'xterm-dump')}",
-             "-xrm", "XTerm*printAttributes: 0", "-geometry", geometry]
-    if name == "xterm":
-        return xterm + ["-e", "sh", "-c", script]
-    if name == "urxvt":
-        return ["urxvt", "-geometry", geometry, "-e", "sh", "-c", script]
-    if name == "st":
-        return ["stterm", "-g", geometry, "-e", "sh", "-c", script]
-    if name == "kitty":
-        return ["kitty", "--config", "NONE", "-o", f"initial_window_width={cols}c",
-                "-o", f"initial_window_height={rows}c", "-o", "remember_window_size=no",
-                "-o", "window_padding_width=0", "sh", "-c", script]
-    if name == "screen":
-        rc = os.path.join(work, "screenrc")
-        with open(rc, "w") as f:
-            f.write("startup_message off\n")
-        return xterm + ["-e", "screen", "-q", "-c", rc, "sh", "-c", script]
-    raise ValueError(name)
-
-
-EMULATORS = ["xterm", "urxvt", "st", "kitty", "screen"]
-# Those that run in an xterm, whose own screen dump can be had.
-IN_XTERM = {"xterm", "screen"}
-PACKAGES = {"xterm": ["xterm"], "urxvt": ["urxvt"], "st": ["stterm"], "kitty": ["kitty"],
-            "screen": ["xterm", "screen"]}
+# Xvfb and the emulator get SIGTERM when the test that started them dies (killed at its time limit, say)
+# and can no longer close its session; all the rest ends with them.
+ENDS_WITH_TEST = ["setpriv", "--pdeathsig", "TERM"] if shutil.which("setpriv") else []
 
 
 def missing_tools(name):
@@ -60,14 +36,46 @@ def missing_tools(name):
     return [tool for tool in needed if shutil.which(tool) is None]
 
 
-class XDisplay:
-    """An Xvfb server on a display number of its own choice."""
+def private_environment(work):
+    """The environment of every process a session starts: its home, the XDG folders and the X
+    programs' caches in the session's folder, and the mark that finds them all at the end."""
+    home = os.path.join(work, "home")
+    folders = {"HOME": home,
+               "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+               "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+               "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+               "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
+               "SCREENDIR": os.path.join(work, "screens")}
+    for folder in folders.values():
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+    env = dict(os.environ, **folders)
+    for var in ("TMUX", "STY", "TERM", "COLUMNS", "LINES", "NO87", "KITTY_WINDOW_ID", "DBUS_SESSION_BUS_ADDRESS",
+                "XAUTHORITY", "WAYLAND_DISPLAY"):
+        env.pop(var, None)
+    env.update({
+        processes.MARK: work,
+        "LC_ALL": "C.UTF-8",
+        "LIBGL_ALWAYS_SOFTWARE": "1",
+        "MESA_SHADER_CACHE_DISABLE": "true",  # kitty and Alacritty draw with OpenGL
+        # GTK's accessibility bus, settings daemon and virtual file systems are D-Bus services of their own.
+        "NO_AT_BRIDGE": "1",
+        "GSETTINGS_BACKEND": "memory",
+        "GIO_USE_VFS": "local",
+    })
+    return env
 
-    def __init__(self):
+
+class XDisplay:
+    """An Xvfb server on a display number of its own choice, reached through Linux's abstract socket
+    only: no socket file, and so no /tmp/.X11-unix."""
+
+    def __init__(self, env):
         read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp", "-noreset"],
-                                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        argv = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                "-nolisten", "unix", "-noreset"]
+        self.proc = subprocess.Popen(ENDS_WITH_TEST + argv, pass_fds=(write_end,), env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
         while not number.endswith(b"\n"):
@@ -78,6 +86,7 @@ class XDisplay:
         os.close(read_end)
         if not number.strip():
             self.proc.kill()
+            self.proc.wait()
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number.decode().strip()
 
@@ -97,6 +106,7 @@ class Session:
     def __init__(self, name, cols=80, rows=25):
         self.name, self.cols, self.rows_count = name, cols, rows
         self.work = tempfile.mkdtemp(prefix=f"newexp-{name}-")
+        self.env = private_environment(self.work)
         self.x = None
         self.proc = None
         self.replay = None
@@ -110,6 +120,13 @@ class Session:
         return (f"{PYTHON} {shlex.quote(os.path.join(HERE, 'keyrec.py'))} {self.path(label)} "
                 f"{count} {mode}")
 
+    def wait_step(self, name):
+        """A step that waits until the test has made the file `name` (with touch())."""
+        return f"while [ ! -e {self.path(name)} ]; do sleep 0.02; done"
+
+    def touch(self, name):
+        open(os.path.join(self.work, name), "w").close()
+
     def program(self, command=None):
         command = command or [NEWEXP]
         return f"{PYTHON} {shlex.quote(os.path.join(HERE, 'relay.py'))} {shlex.quote(self.work)} " + \
@@ -120,21 +137,27 @@ class Session:
 
     def start(self, steps):
         script = "; ".join(steps) + f"; touch {self.path('done')}; exec sleep 600"
-        self.x = XDisplay()
-        env = dict(os.environ, DISPLAY=self.x.display, LIBGL_ALWAYS_SOFTWARE="1", LC_ALL="C.UTF-8",
-                   SCREENDIR=os.path.join(self.work, "screens"), HOME=self.work)
-        for var in ("TMUX", "STY", "TERM", "COLUMNS", "LINES", "NO87", "KITTY_WINDOW_ID"):
-            env.pop(var, None)
-        os.makedirs(env["SCREENDIR"], mode=0o700)
-        self.env = env
-        self.proc = subprocess.Popen(emulator_command(self.name, self.cols, self.rows_count, script, self.work),
-                                     env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     start_new_session=True)
-        found = self.xdotool("search", "--sync", "--onlyvisible", "--name", ".", timeout=30)
-        self.window = found.split()[0]
+        self.x = XDisplay(self.env)
+        self.env["DISPLAY"] = self.x.display
+        argv = terminals.command(self.name, self.cols, self.rows_count, script, self.work, self.env)
+        self.proc = subprocess.Popen(ENDS_WITH_TEST + argv, env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        self.window = self.find_window()
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", "--window", self.window, "5", "5")
         return self
+
+    def find_window(self, timeout=30.0):
+        """The emulator's window once it shows (xdotool's own --sync looks only every half second)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.xdotool("search", "--onlyvisible", "--name", ".").split()
+            if found:
+                return found[0]
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError(f"{self.name}: no window (emulator "
+                                     f"{'ended' if self.proc.poll() is not None else 'running'})")
+            time.sleep(0.02)
 
     def xdotool(self, *args, timeout=15):
         out = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=timeout)
@@ -182,11 +205,11 @@ class Session:
             self.replay = Replay(self.cols, self.rows_count, os.path.join(self.work, "output"))
         return self.replay
 
-    def xterm_rows(self, timeout=10.0):
-        """The rows that the xterm (around the program or around screen) shows, from its own dump."""
+    def window_rows(self, timeout=10.0):
+        """The rows that the emulator's window shows (the xterm's around screen), from its own dump."""
         for old in self.dumps():
             os.remove(old)
-        self.key("F35")
+        self.key(TEXT_DUMP_KEYS[self.name])
         deadline = time.time() + timeout
         while time.time() < deadline:
             for path in self.dumps():
@@ -195,10 +218,12 @@ class Session:
                 if text.count("\n") >= self.rows_count:
                     return [r.rstrip() for r in text.split("\n")[: self.rows_count]]
             time.sleep(0.02)
-        raise AssertionError("xterm wrote no screen dump")
+        found = {os.path.basename(p): os.path.getsize(p) for p in self.dumps()}
+        raise AssertionError(f"{self.name} wrote no dump of its window's text (found {found})")
 
     def dumps(self):
-        return [os.path.join(self.work, n) for n in os.listdir(self.work) if n.startswith("xterm-dump")]
+        return [os.path.join(self.work, n) for n in os.listdir(self.work)
+                if n.startswith(TEXT_DUMP) and not n.endswith(".partial")]
 
     def output(self):
         with open(os.path.join(self.work, "output"), "rb") as f:
@@ -225,22 +250,37 @@ class Session:
         with open(os.path.join(self.work, "mode_before")) as b, open(os.path.join(self.work, "mode_after")) as a:
             return b.read().strip(), a.read().strip()
 
+    def screen_sessions(self):
+        """The process ids of the GNU screen sessions started here and still running: each names its socket
+        PID.TTY.HOST (a socket left by a session that died may name a process id used again since)."""
+        try:
+            names = os.listdir(self.env["SCREENDIR"])
+        except FileNotFoundError:
+            return []
+        ours = processes.marked(self.work)
+        return [pid for pid in (int(n.split(".")[0]) for n in names if n.split(".")[0].isdigit()) if pid in ours]
+
     def close(self):
-        if self.replay is not None:
-            self.replay.close()
-        if self.proc is not None and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, 15)
-            except ProcessLookupError:
-                pass
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, 9)
-                self.proc.wait()
-        if self.x is not None:
-            self.x.close()
-        shutil.rmtree(self.work, ignore_errors=True)
+        """Ends every process the session started, on every way out of a test, and removes its folder."""
+        try:
+            if self.replay is not None:
+                self.replay.close()
+            processes.end(self.screen_sessions())
+            if self.proc is not None and self.proc.poll() is None:
+                try:
+                    os.killpg(self.proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    self.proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(self.proc.pid, signal.SIGKILL)
+                    self.proc.wait()
+            processes.end_marked(self.work)
+        finally:
+            if self.x is not None:
+                self.x.close()
+            shutil.rmtree(self.work, ignore_errors=True)
 
 
 class Replay(Tmux):
@@ -248,7 +288,8 @@ class Replay(Tmux):
 
     def __init__(self, cols, rows, path):
         super().__init__(width=cols, height=rows)
-        command = f"stty raw -echo; exec tail -c +1 -f {shlex.quote(path)}"
+        # tail, and with it the tmux server, ends with the test however it ends.
+        command = f"stty raw -echo; exec tail -c +1 -f --pid={os.getpid()} {shlex.quote(path)}"
         self.tmux("new-session", "-d", "-x", str(cols), "-y", str(rows), "sh", "-c", command)
         self.tmux("set-option", "-g", "status", "off")
         self.tmux("set-option", "-g", "window-size", "manual")

@@ -42,6 +42,15 @@ class RandomSessions(unittest.TestCase):
     def test_nothing_on_standard_error(self):
         self.assert_none("stderr")
 
+    def test_no_answer_left_in_the_terminals_input(self):
+        self.assert_none("answers left")
+
+    def test_no_mode_set_that_nothing_asked_for(self):
+        self.assert_none("unasked")
+
+    def test_nothing_past_column_80_on_a_wider_terminal_that_wraps_at_once(self):
+        self.assert_none("margins")
+
 
 # Seeds that found faults, kept as fixed cases: (seed, the check it failed, what it found).
 FAULT_SEEDS = [
@@ -58,7 +67,7 @@ class FaultSeeds(unittest.TestCase):
     def test_seeds_that_found_faults(self):
         for seed, check, what in FAULT_SEEDS:
             with self.subTest(seed=seed, what=what):
-                self.assertEqual([t for c, t in Driver(seed).run() if c == check], [])
+                self.assertEqual([t for c, t in Driver(seed, variants=False).run() if c == check], [])
 
 
 if __name__ == "__main__":

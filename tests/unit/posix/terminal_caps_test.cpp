@@ -34,6 +34,10 @@ constexpr const char* kEntries =
     "\tcup=\\E[%i%p1%d;%p2%dH, civis=\\E[?25l\\E[?1c, cnorm=\\E[?25h\\E[?0c,\n"
     "linux-newexp|a variant of the Linux console,\n"
     "\tuse=linux,\n"
+    "newexp-cursor-colour|sets the cursor colour and puts it back,\n"
+    "\tcup=\E[%i%p1%d;%p2%dH, Cs=\E]12;%p1%s\007, Cr=\E]112\007,\n"
+    "newexp-no-colour-reset|sets the cursor colour without a way back (Windows Terminal's entry),\n"
+    "\tcup=\E[%i%p1%d;%p2%dH, Cs=\E]12;%p1%s\007,\n"
     "newexp-keypad|a keypad transmit mode,\n"
     "\tcup=\\E[%i%p1%d;%p2%dH, smkx=\\E[?1h\\E=, rmkx=\\E[?1l\\E>,\n"
     "newexp-dumb|no cursor address, am,\n"
@@ -197,6 +201,14 @@ TEST_F(TerminalCapsTest, KeypadTransmitAndCursorAddressComeFromTheEntry) {
   EXPECT_EQ(dumb.keypad_transmit_on, "");
   EXPECT_EQ(dumb.keypad_transmit_off, "");
   EXPECT_FALSE(dumb.can_address_cursor);
+}
+
+// OSC 112 puts the cursor colour back unless the entry shows that it is not there: a way to set the
+// colour (Cs) without one to reset it (Cr).
+TEST_F(TerminalCapsTest, AnEntryWithACursorColourButNoResetShowsThatOsc112IsNotUnderstood) {
+  EXPECT_TRUE(caps_of("newexp-bce").cursor_colour_reset);
+  EXPECT_TRUE(caps_of("newexp-cursor-colour").cursor_colour_reset);
+  EXPECT_FALSE(caps_of("newexp-no-colour-reset").cursor_colour_reset);
 }
 
 TEST(Terminfo, AnUnknownOrUnsetTerminalIsTakenForXterm) {

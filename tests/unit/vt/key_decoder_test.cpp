@@ -9,9 +9,6 @@
 #include <variant>
 #include <vector>
 
-#include "platform/posix/terminfo_keys.hpp"
-#include "support/terminfo_fixture.hpp"
-
 namespace newexp {
 namespace {
 
@@ -23,7 +20,7 @@ const KeyPress kUnrecognised = KeyPress::unrecognised();
 
 // What the program gets from the decoder: the PC key press of each key, and the replies.
 using Event = std::variant<KeyPress, CursorStyleReply, DeviceAttributesReply, KeyboardProtocolReply, ModeReport,
-                           CursorColourReport>;
+                           CursorColourReport, TerminalVersionReply>;
 
 Event as_event(const TerminalInput& input) {
   return std::visit(
@@ -232,7 +229,6 @@ TEST(KeyDecoder, KeysWithoutAKeyCodeAreUnrecognisedAndConsumedWhole) {
       {"Alt-Ctrl-H", "\x1b\b", kUnrecognised},
       {"Alt-Enter", "\x1b\r", kUnrecognised},
       {"Alt-Tab", "\x1b\t", kUnrecognised},
-      {"Alt-Ctrl-A", "\x1b\x01", kUnrecognised},
       {"Super-Up", "\x1b[1;9A", kUnrecognised},
       {"Pause alone", "\x1b[57362u", kUnrecognised},
       {"unknown CSI n ~", "\x1b[99~", kUnrecognised},
@@ -262,7 +258,7 @@ TEST(KeyDecoder, CtrlBreakAndOtherKeysInKittyAndModifyOtherKeysForms) {
       {"Ctrl-Enter", "\x1b[13;5u", chr(10)},
       {"Ctrl-Backspace", "\x1b[127;5u", chr(127)},
       {"Ctrl-2", "\x1b[50;5u", ext(key::Ctrl2)},
-      {"Ctrl-Space", "\x1b[32;5u", ext(key::Ctrl2)},
+      {"Ctrl-Space is a space", "\x1b[32;5u", chr(' ')},
       {"Ctrl-6", "\x1b[54;5u", chr(30)},
       {"Ctrl-minus", "\x1b[45;5u", chr(31)},
       {"Ctrl-comma has no code", "\x1b[44;5u", kUnrecognised},
@@ -423,6 +419,76 @@ TEST(KeyDecoder, AltWithLettersDigitsMinusAndEquals) {
   EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
+TEST(KeyDecoder, EscBeforeAControlCodeIsAltWithItsKey) {
+  // Ctrl+Alt+letter in xterm, rxvt-unicode and st: the PC gives Alt with the letter, as for kitty's
+  // CSI 116;7u. The control codes that are keys of their own stay those keys with Alt, which have no code.
+  expect_keys({
+      {"Ctrl+Alt+T", "\x1b\x14", ext(key::AltQ + 4)},
+      {"Ctrl+Alt+T, kitty", "\x1b[116;7u", ext(key::AltQ + 4)},
+      {"Ctrl+Alt+A", "\x1b\x01", ext(key::AltA)},
+      {"Ctrl+Alt+C", "\x1b\x03", ext(key::AltZ + 2)},
+      {"Ctrl+Alt+J", "\x1b\n", ext(key::AltA + 6)},
+      {"Ctrl+Alt+Z", "\x1b\x1a", ext(key::AltZ)},
+      {"Ctrl+Alt+2", std::string("\x1b\0", 2), ext(key::Alt1 + 1)},
+      {"Ctrl+Alt+6", "\x1b\x1e", ext(key::Alt1 + 5)},
+      {"Ctrl+Alt+minus", "\x1b\x1f", ext(key::AltMinus)},
+      {"Ctrl+Alt+backslash", "\x1b\x1c", kUnrecognised},
+      {"Alt-Backspace as Esc Ctrl-H", "\x1b\b", kUnrecognised},
+      {"Alt-Tab", "\x1b\t", kUnrecognised},
+      {"Alt-Enter", "\x1b\r", kUnrecognised},
+  });
+}
+
+TEST(KeyDecoder, Csi29IsShiftF6OrTheMenuKeyByItsForm) {
+  // rxvt and the Linux console send CSI 29 ~ for Shift-F6 (with rxvt's modifier finals); xterm's
+  // family sends it, with modifier parameters too, for the Menu key, and Shift-F6 as CSI 17;2~. The
+  // plain form is the Menu key where the terminal's key list says it is of xterm's family.
+  expect_keys({
+      {"rxvt/Linux Shift-F6", "\x1b[29~", ext(key::ShiftF1 + 5)},
+      {"rxvt Ctrl-Shift-F6", "\x1b[29^", ext(key::CtrlF1 + 5)},
+      {"rxvt Alt-Shift-F6", "\x1b\x1b[29~", ext(key::AltF1 + 5)},
+      {"xterm Shift-F6", "\x1b[17;2~", ext(key::ShiftF1 + 5)},
+      {"xterm Shift-Menu", "\x1b[29;2~", kUnrecognised},
+      {"xterm Ctrl-Menu", "\x1b[29;5~", kUnrecognised},
+  });
+}
+
+TEST(KeyDecoder, CursorKeysWithTheModifierFirst) {
+  // xterm with modifyCursorKeys=0, and nsterm's entry: CSI m <final>, m the modifier parameter.
+  expect_keys({
+      {"Shift-Left", "\x1b[2D", ext(key::Left)},
+      {"Ctrl-Left", "\x1b[5D", ext(key::CtrlLeft)},
+      {"Ctrl-Right", "\x1b[5C", ext(key::CtrlRight)},
+      {"Ctrl-Home", "\x1b[5H", ext(key::CtrlHome)},
+      {"Ctrl-End", "\x1b[5F", ext(key::CtrlEnd)},
+      {"Ctrl-Up has no code", "\x1b[5A", kUnrecognised},
+      {"Shift-F1", "\x1b[2P", ext(key::ShiftF1)},
+      {"a parameter of 1 is no modifier", "\x1b[1D", ext(key::Left)},
+      // The other finals are not keys in this form.
+      {"Shift-Tab with a number", "\x1b[2Z", kUnrecognised},
+      {"rxvt's Shift-Up with a number", "\x1b[2a", kUnrecognised},
+  });
+}
+
+TEST(KeyDecoder, KittysAlternateKeysGiveCtrlAndAltByThePlaceOfTheKey) {
+  // With the alternate keys reported (CSI > 5 u), kitty adds the shifted key and the key of the base
+  // layout in that place: Ctrl and Alt go by the place, typed text by the character.
+  expect_keys({
+      {"Ctrl-C on a Russian layout", "\x1b[1089::99;5u", chr(3)},
+      {"Ctrl-C on a Russian layout, press event", "\x1b[1089::99;5:1u", chr(3)},
+      {"Ctrl-Shift-C on a Russian layout", "\x1b[1089:1057:99;6u", chr(3)},
+      {"Alt-A on a Russian layout", "\x1b[1092::97;3u", ext(key::AltA)},
+      {"Ctrl+Alt+T on a Russian layout", "\x1b[1077::116;7u", ext(key::AltQ + 4)},
+      {"Ctrl-Z on a German layout", "\x1b[121::122;5u", chr(26)},
+      {"Ctrl-C on a US layout", "\x1b[99;5u", chr(3)},
+      {"Ctrl-Shift-C on a US layout", "\x1b[99:67;6u", chr(3)},
+      {"Shift-a types A", "\x1b[97:65;2u", chr('A')},
+      {"Shift-e acute types E acute", "\x1b[233:201;2u", chr(144)},
+      {"Shift on a Russian key types its own capital", "\x1b[1089:1057:99;2u", kUnrecognised},
+      {"a Russian key alone is not the Latin letter", "\x1b[1089::99u", kUnrecognised},
+  });
+}
+
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
   KeyDecoder decoder;
   decoder.feed("\x1b");
@@ -533,7 +599,6 @@ TEST(KeyDecoder, OtherRepliesAndReportsAreSwallowed) {
       {"secondary device attributes", "\x1b[>41;354;0c"},
       {"OSC colour, BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
       {"OSC colour, ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
-      {"DCS version", "\x1bP>|XTerm(354)\x1b\\"},
       {"DCS other setting", "\x1bP1$r0m\x1b\\"},
       {"XTGETTCAP", "\x1bP1+r544e\x1b\\"},
       {"APC", "\x1b_Gi=1;OK\x1b\\"},
@@ -655,157 +720,6 @@ TEST(KeyDecoder, AddedSequencesComeBeforeTheBuiltInTables) {
   decoder.feed("\x1b-");
   decoder.timeout();
   EXPECT_EQ(drain(decoder), texts({ext(key::AltMinus)}));
-}
-
-// ---- The terminals' own key lists ----
-
-struct TerminfoCase {
-  std::string capability;
-  KeyPress key;
-};
-
-std::vector<TerminfoCase> terminfo_expectations(bool xterm_numbering) {
-  std::vector<TerminfoCase> cases = {
-      {"kcuu1", ext(key::Up)},
-      {"kcud1", ext(key::Down)},
-      {"kcub1", ext(key::Left)},
-      {"kcuf1", ext(key::Right)},
-      {"khome", ext(key::Home)},
-      {"kend", ext(key::End)},
-      {"kpp", ext(key::PgUp)},
-      {"knp", ext(key::PgDn)},
-      {"kich1", ext(key::Ins)},
-      {"kdch1", ext(key::Del)},
-      {"kcbt", ext(key::ShiftTab)},
-      // Shifted editing keys: the grey keys ignore Shift.
-      {"kri", ext(key::Up)},
-      {"kind", ext(key::Down)},
-      {"kLFT", ext(key::Left)},
-      {"kRIT", ext(key::Right)},
-      {"kHOM", ext(key::Home)},
-      {"kEND", ext(key::End)},
-      {"kPRV", ext(key::PgUp)},
-      {"kNXT", ext(key::PgDn)},
-      {"kIC", ext(key::Ins)},
-      {"kDC", ext(key::Del)},
-      {"kent", chr(13)},
-      // The keypad's corners and centre, with Num Lock off.
-      {"ka1", ext(key::Home)},
-      {"ka3", ext(key::PgUp)},
-      {"kb2", kUnrecognised},
-      {"kbeg", kUnrecognised},
-      {"kc1", ext(key::End)},
-      {"kc3", ext(key::PgDn)},
-  };
-  const auto fkey = [](int n, std::uint8_t f1, std::uint8_t f11) {
-    return ext(static_cast<std::uint8_t>(n <= 10 ? f1 + n - 1 : f11 + n - 11));
-  };
-  const auto add = [&](int entry, KeyPress key) { cases.push_back({"kf" + std::to_string(entry), key}); };
-  for (int n = 1; n <= 12; ++n) add(n, fkey(n, key::F1, key::F11));
-  if (xterm_numbering) {
-    for (int n = 1; n <= 12; ++n) {
-      add(12 + n, fkey(n, key::ShiftF1, key::ShiftF11));
-      add(24 + n, fkey(n, key::CtrlF1, key::CtrlF11));
-      add(36 + n, fkey(n, key::CtrlF1, key::CtrlF11));  // Ctrl-Shift
-      add(48 + n, fkey(n, key::AltF1, key::AltF11));
-      add(60 + n, fkey(n, key::AltF1, key::AltF11));  // Alt-Shift
-    }
-  } else {
-    for (int n = 3; n <= 10; ++n) add(10 + n, fkey(n, key::ShiftF1, key::ShiftF11));  // F13-F20
-  }
-  return cases;
-}
-
-// The decoder of a keyboard on the terminal whose entry is current.
-void add_terminal_keys(KeyDecoder& decoder, const Terminfo& terminfo) {
-  for (const KeySequence& sequence : terminfo_key_sequences(terminfo)) {
-    decoder.add_sequence(sequence.bytes, sequence.key);
-  }
-}
-
-class TerminfoKeys : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
-
-TEST_P(TerminfoKeys, EveryKeyStringDecodesToItsKey) {
-  const std::optional<Terminfo> terminfo = testing::terminfo_entry(GetParam().first);
-  if (!terminfo) GTEST_SKIP() << "no terminfo entry for " << GetParam().first;
-  KeyDecoder with_terminfo;
-  add_terminal_keys(with_terminfo, *terminfo);
-  int checked = 0;
-  for (const TerminfoCase& c : terminfo_expectations(GetParam().second)) {
-    const std::optional<std::string> bytes = terminfo->string_of(c.capability.c_str());
-    if (!bytes || bytes->empty()) continue;
-    SCOPED_TRACE(c.capability);
-    with_terminfo.feed(*bytes + "x");
-    EXPECT_EQ(drain(with_terminfo), texts({c.key, chr('x')}));
-    // The built-in tables alone know every one but the Linux console's Esc Tab for Shift-Tab.
-    if (*bytes != "\x1b\t") {
-      EXPECT_EQ(decode(*bytes), texts({c.key}));
-    }
-    ++checked;
-  }
-  EXPECT_GE(checked, 16);
-}
-
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
-                         ::testing::Values(std::pair{"xterm-256color", true}, std::pair{"tmux-256color", true},
-                                           std::pair{"screen", false}, std::pair{"rxvt-unicode", false},
-                                           std::pair{"linux", false}, std::pair{"st-256color", true},
-                                           std::pair{"xterm-kitty", true}),
-                         [](const auto& param_info) {
-                           std::string name = param_info.param.first;
-                           std::erase(name, '-');
-                           return name;
-                         });
-
-TEST(TerminfoKeyList, BuiltInTablesWinConflictsAndOnlyXtermNumberingIsTrusted) {
-  const testing::CompiledTerminfo entries(
-      "newexp-conflict|conflicting key strings,\n"
-      "\tkhome=\\E[5~, kend=\\E[99~, kdch1=\\177, kcbt=\\E\\t,\n"
-      "\tkf13=\\E[23;2~, kf14=\\E[97~, kf25=\\E[98;5~,\n");
-  if (!entries.compiled()) GTEST_SKIP() << "no tic";
-  const std::optional<Terminfo> terminfo = testing::terminfo_entry("newexp-conflict");
-  ASSERT_TRUE(terminfo);
-  KeyDecoder decoder;
-  add_terminal_keys(decoder, *terminfo);
-  decoder.feed("\x1b[5~\x1b[99~\x7f\x1b\t\x1b[23;2~\x1b[97~\x1b[98;5~");
-  EXPECT_EQ(drain(decoder), texts({
-                                ext(key::PgUp),      // built-in PgUp, not terminfo's Home
-                                ext(key::End),       // unknown to the built-in tables
-                                chr(8),              // a single byte is never taken
-                                ext(key::ShiftTab),  //
-                                ext(key::ShiftF11),  // built-in Shift-F11, not Shift-F1
-                                kUnrecognised,       // kf14 without ";2": not xterm's numbering
-                                ext(key::CtrlF1),    // xterm's numbering: kf25 is Ctrl-F1
-                            }));
-}
-
-TEST(TerminfoKeyList, StsKeysWithoutKeypadTransmitAreReadOnlyInSt) {
-  const std::string keys = "\x1b[4h\x1b[4l\x1b[L\x1b[P\x1b[2K\x1b[M\x1b[J\x1b[K\x1b[2J\x1bOP\x1b[1;2P";
-  const std::optional<Terminfo> st = testing::terminfo_entry("st-256color");
-  if (!st) GTEST_SKIP() << "no terminfo entry for st-256color";
-  KeyDecoder in_st;
-  add_terminal_keys(in_st, *st);
-  in_st.feed(keys);
-  EXPECT_EQ(drain(in_st), texts({
-                              ext(key::Ins),      // Ins
-                              ext(key::Ins),      // Shift-Ins
-                              kUnrecognised,      // Ctrl-Ins
-                              ext(key::Del),      // Del
-                              ext(key::Del),      // Shift-Del
-                              kUnrecognised,      // Ctrl-Del
-                              ext(key::CtrlEnd),  // Ctrl-End
-                              ext(key::End),      // Shift-End
-                              ext(key::Home),     // Shift-Home
-                              ext(key::F1),       // F1
-                              ext(key::ShiftF1),  // Shift-F1
-                          }));
-  // Elsewhere CSI P is F1, as kitty's keyboard protocol sends it.
-  const std::optional<Terminfo> xterm = testing::terminfo_entry("xterm-256color");
-  ASSERT_TRUE(xterm);
-  KeyDecoder in_xterm;
-  add_terminal_keys(in_xterm, *xterm);
-  in_xterm.feed("\x1b[P");
-  EXPECT_EQ(drain(in_xterm), texts({ext(key::F1)}));
 }
 
 }  // namespace

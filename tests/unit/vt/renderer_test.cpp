@@ -25,7 +25,7 @@ class EmulatedTerminal final : public Display {
   explicit EmulatedTerminal(TerminalCaps caps = TerminalCaps::ansi(), int cols = 80, int rows = 25,
                             Dialect kind = Dialect::Ansi)
       : renderer(std::move(caps)), vt(cols, rows, kind), dialect(kind) {
-    renderer.set_terminal_rows(rows);
+    renderer.set_terminal_size(rows, cols);
   }
   void present(const Screen& screen, ScreenChanges changes) override {
     last.clear();
@@ -165,6 +165,7 @@ struct TerminalKind {
   Dialect dialect;
   int rows;
   bool immediate_wrap = false;
+  int cols = 80;
 };
 
 class RendererOnEachTerminal : public ::testing::TestWithParam<TerminalKind> {};
@@ -178,7 +179,7 @@ TEST_P(RendererOnEachTerminal, RandomScreenOperationsAreShownExactly) {
     caps = read_terminal_caps(*terminfo, true);
   }
   if (kind.immediate_wrap) caps.pending_wrap = false;
-  EmulatedTerminal term(caps, 80, kind.rows, kind.dialect);
+  EmulatedTerminal term(caps, kind.cols, kind.rows, kind.dialect);
   run_random_operations(term, 80, 25, 3000);
 }
 
@@ -190,12 +191,17 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RendererOnEachTerminal,
                                            TerminalKind{"vt52", Dialect::Vt52, 25},
                                            TerminalKind{"vt100", Dialect::Ansi, 24},
                                            TerminalKind{"screen", Dialect::Ansi, 25},
-                                           TerminalKind{"linux", Dialect::Ansi, 24}),
+                                           TerminalKind{"linux", Dialect::Ansi, 24},
+                                           // Automatic margins without xenl, wider than the screen:
+                                           // the model's last column does not wrap there.
+                                           TerminalKind{"ansi", Dialect::AnsiImmediateWrap, 25, true, 100},
+                                           TerminalKind{"ansi", Dialect::AnsiImmediateWrap, 24, true, 132}),
                          [](const auto& param_info) {
                            std::string name = param_info.param.name;
                            std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
                            return name + (param_info.param.immediate_wrap ? "ImmediateWrap" : "") +
-                                  std::to_string(param_info.param.rows) + "Rows";
+                                  std::to_string(param_info.param.rows) + "Rows" +
+                                  (param_info.param.cols != 80 ? std::to_string(param_info.param.cols) + "Cols" : "");
                          });
 
 TEST(Renderer, ANewLineOnTheBottomRowCostsItsTextAndOneLineFeed) {
@@ -280,9 +286,55 @@ TEST(Renderer, TheWindowShowsRows2To25WhileRow25IsInUseAndMovesWithARedraw) {
   }
 }
 
+// TERM=ansi has automatic margins but no xenl: on a terminal of 100 columns a glyph in column 80
+// leaves the cursor in column 81, so the next row is addressed.
+TEST(Renderer, AnEntryPastColumn80ContinuesOnTheNextRowOfATerminalWiderThanTheScreen) {
+  const std::optional<Terminfo> terminfo = testing::terminfo_entry("ansi");
+  if (!terminfo) GTEST_SKIP() << "no terminfo entry ansi";
+  const TerminalCaps caps = read_terminal_caps(*terminfo, true);
+  ASSERT_TRUE(caps.auto_margin && !caps.pending_wrap);
+  EmulatedTerminal term(caps, 100, 25, Dialect::AnsiImmediateWrap);
+  Console console(ConsoleSetup{80, 25, &term, nullptr, nullptr, nullptr});
+  console.clear_screen();
+  console.locate(17, 1);
+  console.put_text("Enter Class: " + std::string(67, '7') + "89");
+  console.flush();
+  EXPECT_EQ(term.vt.at(17, 80), U'7');
+  EXPECT_EQ(term.vt.at(17, 81), U' ');
+  EXPECT_EQ(term.vt.at(18, 1), U'8');
+  EXPECT_EQ(term.vt.at(18, 2), U'9');
+  expect_terminal_shows(term, console.screen(), "past column 80");
+}
+
+// A terminal that shows the cursor styles its entry lacks gets them from then on: the cursor's shape
+// at once, and the style reported at the end. The Linux console keeps its own.
+TEST(Renderer, CursorStylesLearnedLaterAreSentFromThen) {
+  TerminalCaps caps = TerminalCaps::ansi();
+  caps.cursor_style_format.clear();
+  Renderer renderer(caps);
+  Screen screen(80, 25);
+  screen.cursor = {true, CursorShape::Underline, 3, 4};
+  std::string out;
+  renderer.render(screen, {}, out);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  EXPECT_EQ(renderer.finish(1, 1, 2).find(" q"), std::string::npos);
+  renderer.enable_cursor_styles();
+  out.clear();
+  renderer.render(screen, {}, out);
+  EXPECT_EQ(out, "\x1b[3 q");
+  EXPECT_NE(renderer.finish(1, 1, 2).find("\x1b[2 q"), std::string::npos);
+
+  TerminalCaps linux_console = TerminalCaps::ansi();
+  linux_console.cursor_style_format.clear();
+  linux_console.linux_console = true;
+  Renderer console_renderer(linux_console);
+  console_renderer.enable_cursor_styles();
+  EXPECT_TRUE(console_renderer.caps().cursor_style_format.empty());
+}
+
 TEST(Renderer, AtTheEndTheCursorGoesToTheRowThatShowsIt) {
   Renderer renderer(TerminalCaps::ansi());
-  renderer.set_terminal_rows(24);
+  renderer.set_terminal_size(24, 80);
   Screen screen(80, 25);
   screen.set_key_labels(true);
   std::string out;

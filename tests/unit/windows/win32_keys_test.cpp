@@ -64,7 +64,7 @@ const Case kCases[] = {
     {"Ctrl-minus", vk::OemMinus, 0x0C, 0x1F, kCtrl, chr(31)},
     {"Ctrl-[", 0xDB, 0x1A, 0x1B, kCtrl, chr(27)},
     {"Ctrl-comma", 0xBC, 0x33, 0, kCtrl, kUnrecognised},
-    {"Ctrl-Space types NUL", vk::Space, 0x39, u' ', kCtrl, ext(key::Ctrl2)},
+    {"Ctrl-Space is a space, as on the PC", vk::Space, 0x39, u' ', kCtrl, chr(' ')},
     {"Ctrl-Shift-2 (Wine's NUL)", '2', 0x03, 0, kCtrl | kShift, ext(key::Ctrl2)},
     // Alt with the keys that have codes, and without.
     {"Alt-Q", 'Q', 0x10, u'q', kAlt, ext(key::AltQ)},
