@@ -3,7 +3,9 @@
 namespace newexp {
 namespace {
 
-constexpr int kWidgetRows = 25;  // the page makes the widget exactly as large as the screen
+// The page makes the widget exactly as large as the screen.
+constexpr int kWidgetRows = 25;
+constexpr int kWidgetColumns = 80;
 
 }  // namespace
 
@@ -18,7 +20,7 @@ TerminalCaps xterm_js_caps() {
 }
 
 WebTerminal::WebTerminal(WriteBytes write) : write_(write), renderer_(xterm_js_caps()) {
-  renderer_.set_terminal_rows(kWidgetRows);
+  renderer_.set_terminal_size(kWidgetRows, kWidgetColumns);
 }
 
 void WebTerminal::present(const Screen& screen, ScreenChanges changes) {
