@@ -26,8 +26,8 @@ constexpr int kReplyDrainMilliseconds = 500;
 
 int run() {
   const ClosedStreams closed = reserve_standard_streams();
-  const bool stdin_is_tty = isatty(STDIN_FILENO) == 1;
   const bool stdout_is_tty = isatty(STDOUT_FILENO) == 1;
+  const bool stdin_is_tty = standard_input_is_terminal(stdout_is_tty);
   install_signal_handlers();
 
   std::unique_ptr<Terminal> terminal;

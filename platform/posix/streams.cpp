@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,15 @@ ClosedStreams reserve_standard_streams() {
     if (fd == STDOUT_FILENO) closed.output = true;
   }
   return closed;
+}
+
+bool standard_input_is_terminal(bool stdout_is_tty) {
+  if (isatty(STDIN_FILENO) == 1) return true;
+  if (!stdout_is_tty) return false;
+  struct stat input {};
+  struct stat output {};
+  return fstat(STDIN_FILENO, &input) == 0 && fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(input.st_mode) &&
+         S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
 }
 
 void StdoutSink::write(std::string_view bytes) {
@@ -70,7 +80,12 @@ bool StdinSource::fill() {
     if (ready < 0 && errno != EINTR && errno != EAGAIN) fail("wait for standard input", errno);
     if (handle_signals(actions_)) interrupted_ = true;
     if (interrupted_) return true;
-    if (side_fd >= 0 && fds[2].revents != 0) side_.read();
+    // What the other input read may have been standard input's too: asked again, so that a read
+    // of nothing is an end of input.
+    if (side_fd >= 0 && fds[2].revents != 0) {
+      side_.read();
+      continue;
+    }
     if (fds[0].revents == 0) continue;
     buffer_.resize(kChunk);
     const ssize_t n = read(STDIN_FILENO, buffer_.data(), kChunk);

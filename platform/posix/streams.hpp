@@ -20,6 +20,12 @@ struct ClosedStreams {
 // that stream. Call first, before anything opens a file.
 ClosedStreams reserve_standard_streams();
 
+// Whether standard input is the terminal, given whether standard output is. A terminal check that
+// fails on a terminal (isatty's ioctl can, with EIO) does not make it a redirection where standard
+// input is the very device that standard output is: read as a redirection, the terminal's keys
+// would be taken by the reader of its answers.
+bool standard_input_is_terminal(bool stdout_is_tty);
+
 // Standard output as a byte stream, written in large pieces. Started closed, the first write fails.
 class StdoutSink final : public ByteSink {
  public:

@@ -41,6 +41,23 @@ class FailurePaths(unittest.TestCase):
         self.assert_failed_clearly(s, b"newexp: cannot make the signal pipe: Too many open files\n")
         self.assertEqual(bytes(s.output), b"", "nothing sent to the terminal")
 
+    def test_terminal_check_of_standard_input_fails(self):
+        # The second ioctl is isatty() of standard input, which is the terminal standard output is:
+        # still the keyboard, not a redirection whose keys the reader of the answers would take.
+        s = self.session(["-e", "trace=ioctl", "-e", "inject=ioctl:error=EIO:when=2"])
+        for prompt, key in [(b"Press any key to continue", b" "), (b"Enter Class:", b"1\r"),
+                            (b"Enter Race:", b"\x03")]:
+            self.assertTrue(s.wait_until(lambda: prompt in s.output, 2.0), prompt)
+            s.type(key)
+        self.assertTrue(s.wait_until(lambda: b"Hit any key to return to system" in s.output, 2.0))
+        for _ in range(12):  # a key that falls into the pause before the wait is not taken
+            if s.wait_end(0.25):
+                break
+            s.type(b"x")
+        self.assertEqual(s.status, 0)
+        self.assertEqual(s.mode_now(), s.mode_before, "stty settings")
+        self.assertEqual(mode_faults(bytes(s.output)), [])
+
     def test_poll_of_redirected_input_fails(self):
         s = self.session(["-e", "trace=poll,ppoll", "-e", "inject=poll,ppoll:error=ENOMEM"],
                          stdin=subprocess.PIPE)
