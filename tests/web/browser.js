@@ -46,6 +46,17 @@ function chromiumPath() {
   throw new Error("chromium is missing (Debian package chromium), or set CHROMIUM to the browser");
 }
 
+// Chromium that closes at its start (seen once in a fresh root, on two busy cores) is started once more,
+// then with its own output shown, so that a second failure says why.
+async function startChromium(options) {
+  try {
+    return await puppeteer.launch(options);
+  } catch (error) {
+    console.error(`Chromium did not start (${error.message}); starting it again`);
+    return await puppeteer.launch({ ...options, dumpio: true });
+  }
+}
+
 async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "newexp-web-chromium-"));
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
@@ -56,7 +67,7 @@ async function launch() {
   fs.mkdirSync(temporary);
   const env = { ...process.env, TMPDIR: temporary };
   try {
-    const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, env, pipe: true });
+    const browser = await startChromium({ executablePath: chromiumPath(), headless: true, args, env, pipe: true });
     return {
       browser,
       close: async () => {
