@@ -62,9 +62,19 @@ async function launch() {
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  // What Chromium leaves in the temporary folder (its sound server's socket folder) goes with the profile.
-  const temporary = path.join(profile, "tmp");
-  fs.mkdirSync(temporary);
+  // What Chromium leaves in the temporary folder (its sockets) goes with the profile. A socket's path
+  // has at most 107 bytes, and Chromium's adds 47 to the folder: a clone in a long path gets a short
+  // folder of the system's instead, removed as the profile is.
+  let temporary = path.join(profile, "tmp");
+  if (temporary.length + 47 > 107) {
+    temporary = fs.mkdtempSync("/tmp/newexp-chromium-");
+  } else {
+    fs.mkdirSync(temporary);
+  }
+  const remove = () => {
+    fs.rmSync(temporary, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
   const env = { ...process.env, TMPDIR: temporary };
   try {
     const browser = await startChromium({ executablePath: chromiumPath(), headless: true, args, env, pipe: true });
@@ -72,11 +82,11 @@ async function launch() {
       browser,
       close: async () => {
         await browser.close();
-        fs.rmSync(profile, { recursive: true, force: true });
+        remove();
       },
     };
   } catch (error) {
-    fs.rmSync(profile, { recursive: true, force: true });
+    remove();
     throw error;
   }
 }
