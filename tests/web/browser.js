@@ -46,8 +46,8 @@ function chromiumPath() {
   throw new Error("chromium is missing (Debian package chromium), or set CHROMIUM to the browser");
 }
 
-// Chromium that closes at its start (seen once in a fresh root, on two busy cores) is started once more,
-// then with its own output shown, so that a second failure says why.
+// Chromium that stops at its start says why only on its own output, which is hidden: it is started once
+// more with that output shown.
 async function startChromium(options) {
   try {
     return await puppeteer.launch(options);
