@@ -24,6 +24,7 @@ class PlainLines final : public ByteSink {
 
   void write(std::string_view bytes) override {
     line_.append(bytes);
+    if (bytes.empty() || bytes.back() != '\n') return;  // lines are taken when a write ends one
     for (std::size_t end; (end = line_.find("\r\n")) != std::string::npos; line_.erase(0, end + 2)) {
       std::string_view line(line_.data(), end);
       while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
