@@ -206,13 +206,13 @@ CommandLine read_command_line(std::span<const std::string_view> arguments) {
       // --class Ranger or --class=Ranger; an option in the place of a value is a value left out.
       const std::size_t equals = argument.find('=');
       const std::string_view option = argument.substr(0, equals);
+      if (!takes_value(option)) refuse_unknown(argument);
       std::string_view value;
       if (equals != std::string_view::npos) {
         value = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
         value = arguments[++i];
       }
-      if (!takes_value(option)) refuse_unknown(argument);
       take_value(given, option, value);
     }
     command.action = CommandLine::Action::PrintCharts;

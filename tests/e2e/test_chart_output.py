@@ -162,7 +162,7 @@ class RefusedCommandLines(unittest.TestCase):
             (["--all", "--levels", "2", "--levels", "3"], "--levels given twice (try --help)"),
             (["--all", "--chart=yes"], "unknown argument '--chart=yes' (try --help)"),
             (["--all", "-c", "1"], "unknown argument '-c' (try --help)"),
-            (["--all", "Ranger"], "unknown argument 'Ranger' (try --help)"),
+            (["--all", "Ranger", "Elf"], "unknown argument 'Ranger' (try --help)"),
             (["--all", "--race", "\x1b[2J"], f"no race matches '\\x1B[2J'; the races are {races}"),
         ]
         for arguments, message in cases:
