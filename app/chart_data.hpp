@@ -10,7 +10,7 @@
 
 namespace newexp {
 
-enum class ChartFormat { Text, Csv, Json, Markdown };
+enum class ChartFormat { PlainText, Csv, Json, Markdown };
 
 // What a command line asks for: every chart of these classes with these races, over these levels.
 struct ChartRequest {
@@ -18,7 +18,7 @@ struct ChartRequest {
   std::vector<int> races;
   int first_level = kFirstLevel;
   int last_level = kLastLevel;
-  ChartFormat format = ChartFormat::Text;
+  ChartFormat format = ChartFormat::PlainText;
 };
 
 struct Chart {

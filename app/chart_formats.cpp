@@ -103,7 +103,7 @@ int print_charts(const ChartRequest& request, ByteSink& out) {
   const std::vector<Chart> charts = charts_of(request);
   try {
     switch (request.format) {
-      case ChartFormat::Text: write_text(charts, out); break;
+      case ChartFormat::PlainText: write_text(charts, out); break;
       case ChartFormat::Csv: write_csv(charts, out); break;
       case ChartFormat::Json: write_json(charts, out); break;
       case ChartFormat::Markdown: write_markdown(charts, out); break;

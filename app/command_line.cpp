@@ -94,7 +94,7 @@ int choice_of(std::string_view kind, std::string_view typed, std::span<const std
   }
   const std::vector<int> matches = names_matching(typed, names);
   if (matches.size() == 1) return matches.front();
-  const std::string shown = "'" + printable(typed) + "'";
+  const std::string shown = std::string("'").append(printable(typed)).append("'");
   if (!matches.empty()) refuse(std::string(kind) + " " + shown + " is ambiguous: " + listed(names, matches));
   const std::string numbers = by_number ? "1-" + std::to_string(count) + ": " : "";
   refuse("no " + std::string(kind) + " matches " + shown + "; the " + std::string(kind) +
@@ -175,7 +175,7 @@ ChartRequest request_of(const Given& given) {
   request.classes = given.class_number ? std::vector<int>{*given.class_number} : all_of(kClassCount);
   request.races = given.race_number ? std::vector<int>{*given.race_number} : all_of(kRaceCount);
   if (given.levels) std::tie(request.first_level, request.last_level) = *given.levels;
-  request.format = given.format.value_or(ChartFormat::Text);
+  request.format = given.format.value_or(ChartFormat::PlainText);
   return request;
 }
 

@@ -22,7 +22,7 @@ std::string printed(ChartFormat format) {
 }
 
 TEST(ChartFormats, PlainTextIsTheScreensChartUnderALineNamingItsClassAndRace) {
-  EXPECT_EQ(printed(ChartFormat::Text),
+  EXPECT_EQ(printed(ChartFormat::PlainText),
             "Warrior (class 1), Elf (race 5)\n"
             "Level Experience\n"
             "-----   ----------\n"

@@ -88,9 +88,14 @@ TEST(CommandLine, ChartOptionsAskForCharts) {
     ChartFormat format;
   };
   const Case cases[] = {
-      {{"--chart", "--class", "Ranger", "--race", "Elf", "--levels", "44-50"}, {14}, {5}, 44, 50, ChartFormat::Text},
-      {{"--chart", "--class", "14", "--race", "5"}, {14}, {5}, 2, 50, ChartFormat::Text},
-      {{"--race=half-e", "--class=RANG", "--chart", "--levels=7"}, {14}, {6}, 7, 7, ChartFormat::Text},
+      {{"--chart", "--class", "Ranger", "--race", "Elf", "--levels", "44-50"},
+       {14},
+       {5},
+       44,
+       50,
+       ChartFormat::PlainText},
+      {{"--chart", "--class", "14", "--race", "5"}, {14}, {5}, 2, 50, ChartFormat::PlainText},
+      {{"--race=half-e", "--class=RANG", "--chart", "--levels=7"}, {14}, {6}, 7, 7, ChartFormat::PlainText},
       {{"--chart", "--class", "mYsTiC", "--race", "half-og", "--format", "csv"}, {15}, {10}, 2, 50, ChartFormat::Csv},
       {{"--chart", "--class", "015", "--race", "11", "--levels", "2-2", "--format", "J"},
        {15},
@@ -98,14 +103,14 @@ TEST(CommandLine, ChartOptionsAskForCharts) {
        2,
        2,
        ChartFormat::Json},
-      {{"--all"}, numbers(1, 15), numbers(1, 11), 2, 50, ChartFormat::Text},
+      {{"--all"}, numbers(1, 15), numbers(1, 11), 2, 50, ChartFormat::PlainText},
       {{"--all", "--class", "thief", "--format", "mark"}, {8}, numbers(1, 11), 2, 50, ChartFormat::Markdown},
       {{"--all", "--race", "dark", "--levels", "49-50", "--format", "text"},
        numbers(1, 15),
        {7},
        49,
        50,
-       ChartFormat::Text},
+       ChartFormat::PlainText},
   };
   for (const Case& c : cases) {
     const CommandLine command = read(c.arguments);
