@@ -12,8 +12,6 @@ constexpr std::string_view kClassPrompt = "Enter Class: ";
 constexpr std::string_view kRacePrompt = "Enter Race: ";
 constexpr std::string_view kStartPrompt = "Enter level to begin at: ";
 constexpr std::string_view kEndPrompt = "Enter level to end at: ";
-constexpr std::string_view kLevelRange = "Level must be greater than 1 and less than 51";
-constexpr std::string_view kLevelOrder = "Ending Level must be greater than starting level";
 constexpr std::string_view kAnotherChart = "Another Chart? [Y/N] ";
 
 // The run state lives for the whole run and is never reset between charts.

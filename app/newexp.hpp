@@ -12,6 +12,10 @@ inline constexpr std::string_view kTitle = "Tarvonel Exp Charts";
 inline constexpr std::string_view kVersion = "Version " NEWEXP_VERSION;
 inline constexpr std::string_view kCredit = "Written by Arin Tallis <arin.tallis@example.org>";
 
+// The dialogue's answers to a level it refuses, which the command line gives too.
+inline constexpr std::string_view kLevelRange = "Level must be greater than 1 and less than 51";
+inline constexpr std::string_view kLevelOrder = "Ending Level must be greater than starting level";
+
 // The first column of a centred banner line of `length` characters: 40 - length/2, ties to even.
 int centred_column(int length);
 

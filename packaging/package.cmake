@@ -23,6 +23,9 @@ endif()
 install(TARGETS newexp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/newexp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz ${NEWEXP_PACKAGING}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The bash completion, where bash-completion looks for it by the program's name.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/newexp.bash RENAME newexp
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_PACKAGE_NAME newexp)
 set(CPACK_PACKAGE_VENDOR "newexp")

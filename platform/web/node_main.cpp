@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/chart_formats.hpp"
 #include "app/command_line.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
   using namespace newexp;
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   const CommandLine command = read_command_line(arguments);
+  if (command.action == CommandLine::Action::PrintCharts) {
+    NodeStdoutSink out;
+    return print_charts(command.charts, out);
+  }
   if (command.action != CommandLine::Action::Run) return answer_command_line(command);
 
   NodeStdoutSink stdout_sink;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/chart_formats.hpp"
 #include "app/command_line.hpp"
 #include "app/session.hpp"
 #include "console/console.hpp"
@@ -86,6 +87,10 @@ int run() {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   const CommandLine command = read_command_line(arguments);
+  if (command.action == CommandLine::Action::PrintCharts) {
+    Win32StdoutSink out(GetStdHandle(STD_OUTPUT_HANDLE));
+    return print_charts(command.charts, out);
+  }
   if (command.action != CommandLine::Action::Run) return answer_command_line(command);
   try {
     return run();

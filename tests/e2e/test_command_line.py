@@ -1,5 +1,6 @@
-"""The command line: --help and --version print and end without touching the terminal; anything else is
-refused; the version is the build's wherever it shows."""
+"""The command line: --help and --version print and end without touching the terminal, and so do the
+charts of --chart (tests/e2e/test_chart_output.py tells the rest); anything else is refused; the version
+is the build's wherever it shows."""
 
 import os
 import subprocess
@@ -21,7 +22,7 @@ class Arguments(unittest.TestCase):
         out, err, status = run("--help")
         self.assertEqual((err, status), ("", 0))
         self.assertTrue(out.startswith("Usage: newexp [--help | --version]\n"), out)
-        self.assertIn("It takes no other arguments.", out)
+        self.assertIn("  --chart ", out)
         self.assertIn("man newexp", out)
         out, err, status = run("--version")
         self.assertEqual((out, err, status), (f"newexp {VERSION}\n", "", 0))
@@ -40,14 +41,14 @@ class Arguments(unittest.TestCase):
         self.assertEqual(proc.stderr, b"newexp: cannot write to standard output: No space left on device\n")
 
     def test_on_a_terminal_only_the_text_is_written_and_the_mode_stays(self):
-        for argument in ["--help", "--version", "--bogus"]:
-            with self.subTest(argument=argument):
-                run = PtyRun(arguments=[argument], answer_queries=False)
+        for arguments in [["--help"], ["--version"], ["--bogus"], ["--chart", "--class", "1", "--race", "1"]]:
+            with self.subTest(arguments=arguments):
+                run = PtyRun(arguments=arguments, answer_queries=False)
                 before = termios.tcgetattr(run.master)
                 status = run.finish(close=False)
                 after = termios.tcgetattr(run.master)
                 os.close(run.master)
-                self.assertEqual(status, 2 if argument == "--bogus" else 0)
+                self.assertEqual(status, 2 if arguments == ["--bogus"] else 0)
                 self.assertNotIn(b"\x1b", run.output)
                 self.assertEqual(before, after)
 

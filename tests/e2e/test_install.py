@@ -28,6 +28,8 @@ class Install(unittest.TestCase):
             self.assertIn(f'"newexp {VERSION}"', f.readline(), "the build's version")
         docs = os.path.join(prefix, "share", "doc", "newexp")
         self.assertEqual(sorted(os.listdir(docs)), ["changelog.gz", "copyright"])
+        with open(os.path.join(prefix, "share", "bash-completion", "completions", "newexp")) as installed:
+            self.assertEqual(installed.read(), read("completion", "newexp.bash"))
         with gzip.open(os.path.join(docs, "changelog.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith(f"newexp ({VERSION}) "), "the changelog's latest entry")
 

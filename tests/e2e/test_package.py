@@ -71,7 +71,8 @@ class DebianPackage(unittest.TestCase):
         listing = subprocess.run(["dpkg-deb", "-c", self.packages[0]], capture_output=True, text=True,
                                  check=True).stdout
         files = sorted(line.split()[-1] for line in listing.splitlines() if not line.startswith("d"))
-        self.assertEqual(files, ["./usr/bin/newexp", "./usr/share/doc/newexp/changelog.gz",
+        self.assertEqual(files, ["./usr/bin/newexp", "./usr/share/bash-completion/completions/newexp",
+                                 "./usr/share/doc/newexp/changelog.gz",
                                  "./usr/share/doc/newexp/copyright", "./usr/share/man/man1/newexp.1.gz"])
         self.assertIn("-rwxr-xr-x root/root", listing)
         description = self.field("Description").splitlines()

@@ -72,7 +72,8 @@ class SameAsTheNativeBuild(unittest.TestCase):
 
     def test_the_no87_announcement_and_the_command_line(self):
         self.compare([("NO87", b"x1\r1\r2\r3\rn\r")], env={"NO87": "  coprocessor not used"})
-        for arguments in (["--version"], ["--help"], ["--bogus"]):
+        charts = [["--all", "--format", f] for f in ("text", "csv", "json", "markdown")]
+        for arguments in [["--version"], ["--help"], ["--bogus"], ["--all", "--race", "half-o"]] + charts:
             with self.subTest(arguments=arguments):
                 native = compare_sessions.run([NATIVE, *arguments], b"")
                 web = compare_sessions.run([NODE, NODE_PROGRAM, *arguments], b"")

@@ -140,7 +140,7 @@ class RedirectedLikeLinux(unittest.TestCase):
 
     def test_command_line(self):
         # Texts other than the program's own output are written as Windows text, with CR LF line ends.
-        for arguments in [["--version"], ["--help"], ["--bogus"], ["-h", "x"]]:
+        for arguments in [["--version"], ["--help"], ["--bogus"], ["-h", "x"], ["--all", "--race", "half-o"]]:
             with self.subTest(arguments=arguments):
                 windows = subprocess.run(["wine", NEWEXP_EXE, *arguments], capture_output=True, env=wine_env(),
                                          timeout=60)
@@ -148,6 +148,18 @@ class RedirectedLikeLinux(unittest.TestCase):
                 self.assertEqual(windows.stdout.replace(b"\r\n", b"\n"), linux.stdout)
                 self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
+
+    def test_charts_on_the_command_line(self):
+        # The charts are the same bytes as on Linux, line ends included: their own formats' line ends.
+        charts = [["--all", "--format", f] for f in ("text", "csv", "json", "markdown")]
+        for arguments in charts + [["--chart", "--class", "rang", "--race", "ELF", "--levels", "44-50"]]:
+            with self.subTest(arguments=arguments):
+                windows = subprocess.run(["wine", NEWEXP_EXE, *arguments], capture_output=True, env=wine_env(),
+                                         timeout=60)
+                linux = subprocess.run([NEWEXP_LINUX, *arguments], capture_output=True, timeout=60)
+                self.assertGreater(len(linux.stdout), 0)
+                self.assertEqual((windows.stdout, windows.stderr, windows.returncode),
+                                 (linux.stdout, linux.stderr, linux.returncode))
 
     def test_no87_is_announced(self):
         self.assert_same(b"x1\r1\r2\r3\rn\r", env={"NO87": "  coprocessor not used"})
