@@ -7,6 +7,7 @@
 
 #include "vt/escape_sequences.hpp"
 #include "vt/key_decoder.hpp"
+#include "vt/sequence_keys.hpp"
 
 namespace newexp {
 namespace {
@@ -168,6 +169,8 @@ class KeyList {
   void claim(const std::optional<std::string>& bytes, TerminalKey key) {
     // Only escape sequences: a key string such as kdch1 as DEL would take a character away.
     if (!bytes || bytes->size() < 2 || (*bytes)[0] != '\x1b') return;
+    // The DEC keypad's codes are the keys printed on it, which entries name otherwise (sequence_keys.cpp).
+    if (is_keypad_application_code(*bytes)) return;
     for (Claims& c : claims_) {
       if (c.bytes == *bytes) {
         c.keys.push_back(key);
