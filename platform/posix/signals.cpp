@@ -34,6 +34,8 @@ struct RestoreSlot {
 };
 
 RestoreSlot slots[2];
+bool sigpipe_ignored_at_start = false;
+
 std::atomic<int> active_slot{-1};  // -1: nothing to restore
 std::atomic<bool> put_back_by_stop{false};
 std::atomic<int> continues{0};  // SIGCONTs handled: tells a stop carried out from one that was not
@@ -218,7 +220,20 @@ void install_signal_handlers() {
     if (!ignored_at_start(sig)) install(sig, on_fatal, 0);
   }
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, SA_NODEFER);
+  sigpipe_ignored_at_start = ignored_at_start(SIGPIPE);
   signal(SIGPIPE, SIG_IGN);  // a closed standard output is reported by write() instead
+}
+
+bool broken_pipe_ends_program() { return !sigpipe_ignored_at_start; }
+
+void end_by_broken_pipe() {
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);  // not reached: the signal's action ends the program
 }
 
 void set_emergency_restore(int fd, const termios& saved, std::string_view bytes) {
