@@ -70,17 +70,29 @@ Scan scan_csi(std::string_view s) {
   return Scan::needs_more();
 }
 
-// ESC O [modifier] final. `s` starts with ESC O.
+// ESC O [[n ;] m] final, m the modifier: SS3 5 w is Ctrl with keypad Home, and mlterm sends it as
+// SS3 0 ; 5 w. Parameters in another form (more than two digits to a number, more than two numbers)
+// show that the bytes were typed. `s` starts with ESC O.
 Scan scan_ss3(std::string_view s) {
+  constexpr std::size_t kMostDigits = 2;
+  std::size_t digits = 0;
+  bool separated = false;
   for (std::size_t i = 2; i < s.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(s[i]);
     if (is_digit(c)) {
-      if (i >= 4) return Scan::typed();  // no modifier has more than two digits
+      if (++digits > kMostDigits) return Scan::typed();
+      continue;
+    }
+    if (c == ';') {
+      if (separated) return Scan::typed();
+      separated = true;
+      digits = 0;
       continue;
     }
     if (!is_final(c)) return Scan::typed();
-    const int parameter = parameter_at(parameter_numbers(s.substr(2, i - 2)), 0);
-    return Scan::complete(i + 1, ss3_key(parameter, static_cast<char>(c)));
+    const std::vector<int> parameters = parameter_numbers(s.substr(2, i - 2));
+    const int modifier = parameters.empty() ? -1 : parameters.back();
+    return Scan::complete(i + 1, ss3_key(modifier, static_cast<char>(c)));
   }
   return Scan::needs_more();
 }
