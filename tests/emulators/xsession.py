@@ -243,7 +243,7 @@ class Session:
         deadline = time.time() + timeout
         while not os.path.exists(path) and time.time() < deadline:
             self.key(key)
-            for _ in range(10):
+            for _ in range(4):
                 if os.path.exists(path):
                     break
                 time.sleep(0.03)
