@@ -170,6 +170,13 @@ bool ignored_at_start(int sig) {
   return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+void unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 // A stop from outside: the terminal back, stop. The SIGCONT that continues the program tells the
 // main loop to take the terminal again; when the stop is not carried out (the process group is
 // orphaned, as a session leader's is), this handler tells it instead.
@@ -179,10 +186,7 @@ void on_stop(int sig) {
   if (emergency_restore()) put_back_by_stop.store(true);
   const int continues_before = continues.load();
   signal(sig, SIG_DFL);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  unblock(sig);
   raise(sig);
   install(sig, on_stop, SA_RESTART);
   if (continues.load() == continues_before) notify('C');
@@ -228,10 +232,7 @@ bool broken_pipe_ends_program() { return !sigpipe_ignored_at_start; }
 
 void end_by_broken_pipe() {
   signal(SIGPIPE, SIG_DFL);
-  sigset_t pipe_signal;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  unblock(SIGPIPE);
   raise(SIGPIPE);
   std::_Exit(128 + SIGPIPE);  // not reached: the signal's action ends the program
 }
