@@ -34,8 +34,6 @@ struct RestoreSlot {
 };
 
 RestoreSlot slots[2];
-bool sigpipe_ignored_at_start = false;
-
 std::atomic<int> active_slot{-1};  // -1: nothing to restore
 std::atomic<bool> put_back_by_stop{false};
 std::atomic<int> continues{0};  // SIGCONTs handled: tells a stop carried out from one that was not
@@ -44,6 +42,9 @@ std::atomic<int> continues{0};  // SIGCONTs handled: tells a stop carried out fr
 std::atomic<bool> stops_carried_out{true};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "handlers may only touch lock-free atomics");
+
+// SIGPIPE was ignored when the program started: a closed standard output is then a write error.
+bool sigpipe_ignored_at_start = false;
 
 // A private, non-blocking open file description of the terminal: setting O_NONBLOCK on the one the
 // program shares with its shell would change it for the shell too.

@@ -11,11 +11,12 @@
 
 namespace newexp {
 
-// Installs the handlers. SIGPIPE is ignored, so that a closed standard output shows as a failed write
-// and the terminal can be put back before the program ends as SIGPIPE would have ended it. A terminating or stop signal
-// that was ignored when the program started stays ignored (started under nohup, or by a shell without job control);
-// SIGINT is always caught, being the Ctrl-Break key. When the signal pipe cannot be made, says so on standard error and
-// ends with status 1: nothing of the terminal has been changed yet.
+// Installs the handlers. A terminating or stop signal that was ignored when the program started
+// stays ignored (started under nohup, or by a shell without job control); SIGINT is always caught,
+// being the Ctrl-Break key. When the signal pipe cannot be made, says so on standard error and
+// ends with status 1: nothing of the terminal has been changed yet. SIGPIPE is ignored, so that a
+// closed standard output shows as a failed write and the terminal is put back before the program
+// ends as SIGPIPE would have ended it (end_by_broken_pipe).
 void install_signal_handlers();
 
 // Whether a closed pipe on standard output ends the program as by SIGPIPE: true unless SIGPIPE was
