@@ -108,9 +108,14 @@ class Scenarios:
         self.assertEqual(comparable(s.answers(before)), comparable(s.answers(after)),
                          "the terminal's answers to its queries")
 
-    def end_as_found(self, s, screen):
-        """Ends the program with a break and a key, and finds the terminal as it was before it."""
-        self.break_and_end(s, screen)
+    def end_as_found(self, s, screen, by_signal=False):
+        """Ends the program with a break and a key, or with SIGTERM, whose handler puts the terminal back
+        (the quicker end), and finds the terminal as it was before it."""
+        if by_signal:
+            os.kill(s.program_pid(), signal.SIGTERM)
+            self.assertEqual(s.exit_status(), 128 + signal.SIGTERM)
+        else:
+            self.break_and_end(s, screen)
         self.assert_modes_as_found(s)
 
     def class_prompt(self, s, run=""):
@@ -153,7 +158,7 @@ class Scenarios:
         screen.wait_for(lambda rows: rows[16] == f"{PROMPT} 12" and screen.cursor() == (17, 15, True),
                         what="the cursor on the 2 of 12")
         self.cross_check(s, screen)
-        self.end_as_found(s, screen)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_keypad_keys(self):
         s = self.session()
@@ -166,7 +171,7 @@ class Scenarios:
         else:
             s.key("3", "KP_Enter")
             screen.wait_for_text(13, "Enter Race:")
-        self.end_as_found(s, screen)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_bell_keys(self):
         s = self.session()
@@ -175,7 +180,7 @@ class Scenarios:
         s.key("1", "Up", "Next", "Down", "2")
         screen.wait_for_text(17, f"{PROMPT} 12")
         self.assertGreaterEqual(s.output().count(b"\x07") - bells, 3)
-        self.end_as_found(s, screen)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_alt_letter_and_digit(self):
         s = self.session()
@@ -184,7 +189,7 @@ class Scenarios:
         s.key("1", "alt+a", "alt+1", "2")
         screen.wait_for_text(17, f"{PROMPT} 12", timeout=5)  # short: in screen it is a known failure
         self.assertGreaterEqual(s.output().count(b"\x07") - bells, 2)
-        self.end_as_found(s, screen)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_break_puts_the_terminal_back(self):
         def steps(s):
@@ -237,7 +242,7 @@ class Scenarios:
                 if key:
                     s.key(key)
                 wait_for_cursor(s, *PROMPT_CURSOR, shape, drawn.colour)
-        self.end_as_found(s, screen)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_own_cursor_after_the_end(self):
         """The emulator's own cursor, shape and colour, on a cleared window before the program and after
@@ -274,7 +279,7 @@ class Scenarios:
         screen = s.screen()
         screen.wait_for_text(23, "Press any key to continue")
         self.assertEqual(screen.rows()[0], " " * 29 + "Tarvonel Exp Charts")
-        self.end_as_found(s, self.class_prompt(s))
+        self.end_as_found(s, self.class_prompt(s), by_signal=True)
 
 
 def kill_program(sig):
