@@ -15,9 +15,11 @@
 // SCO's blocks of twelve (F1 is CSI M) and the VT220's F13-F20, Shift-F3 to Shift-F10 in rxvt and the
 // Linux console (F13 is CSI 25 ~). Other function keys beyond F12 name no PC key and are not counted.
 // The DEC keypad's application codes (SS3 p to y, n, M and the operators) are the keys printed on the
-// keypad, Num Lock off, whatever capability the entry gives them: they are counted on their own, against
-// that key. A string decodes to its key when it is read as exactly one key that is the named key, or that
-// gives the same recognised PC key press (the grey keys ignore Shift, so kind and kcud1 may share a string).
+// keypad, Num Lock off, whatever capability the entry gives them, where the entry's keypad is the DEC
+// keypad (one of ka1 ... kc3 or kent is such a code): they are counted on their own, against that key.
+// Elsewhere they are the entry's own function keys and counted as those. A string decodes to its key when
+// it is read as exactly one key that is the named key, or that gives the same recognised PC key press (the
+// grey keys ignore Shift, so kind and kcud1 may share a string).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -282,7 +284,7 @@ int main(int argc, char** argv) {
     // An entry that gives no keypad capability a DEC keypad code, but gives one to a function key, names
     // a function key of its own that sends it (F9 of the AT&T 386 console is SS3 X).
     bool dec_keypad = false;
-    for (const char* corner : {"ka1", "ka3", "kb2", "kc1", "kc3"}) {
+    for (const char* corner : {"ka1", "ka3", "kb2", "kc1", "kc3", "kent"}) {
       const std::optional<std::string> bytes = string_of(*terminfo, corner);
       dec_keypad = dec_keypad || (bytes && keypad_key(*bytes));
     }
@@ -292,12 +294,13 @@ int main(int argc, char** argv) {
     for (const NamedKey& key : named) {
       const std::optional<std::string> bytes = string_of(*terminfo, key.capability);
       if (!bytes || bytes->empty() || (*bytes)[0] != '\x1b') continue;
-      const std::optional<TerminalKey> printed = keypad_key(*bytes);
+      const std::optional<TerminalKey> code = keypad_key(*bytes);
+      const std::optional<TerminalKey> printed = dec_keypad ? code : std::nullopt;
       const TerminalKey wanted = printed.value_or(key.key);
       const auto group = static_cast<std::size_t>(printed ? Group::Keypad : key.group);
       ++strings[group];
       const std::optional<TerminalKey> got = read_as(terminal_keys, *bytes);
-      if (printed && !same_key(*printed, key.key)) {
+      if (code && !same_key(*code, key.key)) {
         ++keypad_named_otherwise;
         entries_naming_keypad_otherwise.insert(name);
         if (!dec_keypad && key.capability.starts_with("kf")) {
@@ -329,7 +332,9 @@ int main(int argc, char** argv) {
   std::printf("%d entries have every such string decode to its key\n", entries_all_right);
   std::printf("%d DEC keypad codes, in %zu entries, are named by the entry for another key than the one printed\n",
               keypad_named_otherwise, entries_naming_keypad_otherwise.size());
-  std::printf("%d of them, in %zu entries that give no keypad key (ka1 ... kc3) such a code, are function keys\n",
-              keypad_as_own_function_keys, entries_with_keypad_function_keys.size());
+  std::printf(
+      "%d of them, in %zu entries that give no keypad key (ka1 ... kent) such a code, are function keys,"
+      " read as those\n",
+      keypad_as_own_function_keys, entries_with_keypad_function_keys.size());
   return 0;
 }

@@ -63,11 +63,12 @@ constexpr std::array<FinalKey, 5> kSs3Finals = {{
 // with Num Lock off (with Num Lock on terminals send the digits themselves), so they are the editing
 // keys printed under the digits: 7 is Home, 1 End, 0 Ins, the point Del, 5 nothing.
 //
-// These are read so on every terminal, whatever its terminfo entry calls them: entries name them by
-// the VT100's own arrangement of its keypad, not by where the keys sit. vt100, vt102, putty and mlterm
-// give SS3 q (the key 1) to ka1, the upper left key, SS3 p (0) to kc1 and SS3 n (the point) to kc3,
-// and vt100 and vt102 give the digits 4 to 8 to kf5-kf10: read as the entry names them, keypad End
-// would be Home and keypad Up F10. Every other string of an entry still wins over the tables.
+// These are read so on every terminal with a DEC keypad, whatever its terminfo entry calls them: entries
+// name them by the VT100's own arrangement of its keypad, not by where the keys sit. vt100, vt102, putty
+// and mlterm give SS3 q (the key 1) to ka1, the upper left key, SS3 p (0) to kc1 and SS3 n (the point)
+// to kc3, and vt100 and vt102 give the digits 4 to 8 to kf5-kf10: read as the entry names them, keypad
+// End would be Home and keypad Up F10. Every other string of an entry still wins over the tables, and so
+// do these where the entry's keypad sends none of them: F9 of the AT&T 386 console is SS3 X.
 constexpr std::array<FinalKey, 18> kKeypadFinals = {{
     {'M', named_key(KeyName::Enter)},
     {'X', character_key('=')},

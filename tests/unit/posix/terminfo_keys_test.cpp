@@ -292,6 +292,9 @@ TEST(TerminfoKeyList, TheDecKeypadIsTheKeysPrintedOnItWhateverTheEntryCallsThem)
                       });
   // Their other strings still win: vt100's PF1-PF4 are its F1-F4.
   expect_in_terminals({"vt100", "vt102"}, {{"PF1", "\x1bOP", ext(key::F1)}, {"PF4", "\x1bOS", ext(key::F1 + 3)}});
+  // Consoles whose keypad keys send no DEC code give some of those codes to function keys of their own.
+  expect_in_terminals({"386at", "qansi", "news-unk"}, {{"F9", "\x1bOX", ext(key::F1 + 8)}});
+  expect_in_terminals({"att5420"}, {{"F8", "\x1bOj", ext(key::F1 + 7)}});
 }
 
 TEST(TerminfoKeyList, ScoFunctionKeysAreNotTheCursorFinals) {
