@@ -2,9 +2,11 @@
 // its key strings that start with Esc the keyboard decoder reads as the key the entry names, with the
 // entry's own key list added as the program adds it.
 //
-// Usage: terminfo_key_census [--list] [DIRECTORY...]
+// Usage: terminfo_key_census [--list] [--entry NAME]... [DIRECTORY...]
 //   DIRECTORY: terminfo trees to walk (by default /etc/terminfo, /lib/terminfo and /usr/share/terminfo,
-//   in the order ncurses searches them); --list prints every string read as another key.
+//   in the order ncurses searches them); --list prints every string read as another key; --entry prints
+//   the rows of the entry NAME's DEC keypad codes: the capability, the string, the key the capability
+//   names, the key printed on the keypad, and the key it is read as.
 //
 // The key an entry names is this program's reading of the capability, written out here on its own:
 // the editing keys and their shifted forms (kLFT, kri ...), xterm's extended names with the modifier
@@ -12,8 +14,12 @@
 // that say which PC key they are: xterm's blocks of twelve (each string carries its modifier parameter),
 // SCO's blocks of twelve (F1 is CSI M) and the VT220's F13-F20, Shift-F3 to Shift-F10 in rxvt and the
 // Linux console (F13 is CSI 25 ~). Other function keys beyond F12 name no PC key and are not counted.
-// A string decodes to its key when it is read as exactly one key that is the named key, or that gives the
-// same recognised PC key press (the grey keys ignore Shift, so kind and kcud1 may share a string).
+// The DEC keypad's application codes (SS3 p to y, n, M and the operators) are the keys printed on the
+// keypad, Num Lock off, whatever capability the entry gives them, where the entry's keypad is the DEC
+// keypad (one of ka1 ... kc3 or kent is such a code): they are counted on their own, against that key.
+// Elsewhere they are the entry's own function keys and counted as those. A string decodes to its key when
+// it is read as exactly one key that is the named key, or that gives the same recognised PC key press (the
+// grey keys ignore Shift, so kind and kcud1 may share a string).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -40,10 +46,12 @@ namespace modifier = newexp::modifier;
 
 // The capabilities counted, in groups: the ones read since the start, and those read since keys of
 // the entry win.
-enum class Group { Editing, Modified, Function, BeyondF12 };
-constexpr const char* kGroupNames[] = {"editing and keypad keys (kcuu1 ... kent, 18 names)",
-                                       "shifted and modified editing keys (kri, kind, kLFT, kLFT3 ...)", "F1-F12",
-                                       "function keys beyond F12"};
+enum class Group { Editing, Modified, Function, BeyondF12, Keypad };
+constexpr std::size_t kGroups = 5;
+constexpr const char* kGroupNames[kGroups] = {
+    "editing and keypad keys (kcuu1 ... kent, 18 names)",
+    "shifted and modified editing keys (kri, kind, kLFT, kLFT3 ...)", "F1-F12", "function keys beyond F12",
+    "DEC keypad codes (SS3 p-y, n, M, j k l m o X), as the keys printed on them"};
 
 struct NamedKey {
   std::string capability;
@@ -89,6 +97,30 @@ std::vector<NamedKey> editing_keys() {
     }
   }
   return keys;
+}
+
+// The DEC keypad's application codes and the keys printed on the keypad, Num Lock off.
+struct KeypadCode {
+  std::string_view bytes;
+  TerminalKey key;
+};
+const KeypadCode kKeypadCodes[] = {
+    {"\x1bOp", named_key(KeyName::Ins)},    {"\x1bOq", named_key(KeyName::End)},
+    {"\x1bOr", named_key(KeyName::Down)},   {"\x1bOs", named_key(KeyName::PgDn)},
+    {"\x1bOt", named_key(KeyName::Left)},   {"\x1bOu", named_key(KeyName::Begin)},
+    {"\x1bOv", named_key(KeyName::Right)},  {"\x1bOw", named_key(KeyName::Home)},
+    {"\x1bOx", named_key(KeyName::Up)},     {"\x1bOy", named_key(KeyName::PgUp)},
+    {"\x1bOn", named_key(KeyName::Del)},    {"\x1bOM", named_key(KeyName::Enter)},
+    {"\x1bOj", newexp::character_key('*')}, {"\x1bOk", newexp::character_key('+')},
+    {"\x1bOl", newexp::character_key(',')}, {"\x1bOm", newexp::character_key('-')},
+    {"\x1bOo", newexp::character_key('/')}, {"\x1bOX", newexp::character_key('=')},
+};
+
+std::optional<TerminalKey> keypad_key(std::string_view bytes) {
+  for (const KeypadCode& code : kKeypadCodes) {
+    if (code.bytes == bytes) return code.key;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> string_of(const newexp::Terminfo& terminfo, const std::string& capability) {
@@ -138,20 +170,56 @@ std::vector<NamedKey> function_keys(const newexp::Terminfo& terminfo) {
   return keys;
 }
 
-// Whether the decoder, set up as the program sets it up for this entry, reads `bytes` as `named`.
-bool decodes_to(const std::vector<newexp::KeySequence>& terminal_keys, const std::string& bytes,
-                const TerminalKey& named) {
+// The one key that the decoder, set up as the program sets it up for this entry, reads `bytes` as.
+std::optional<TerminalKey> read_as(const std::vector<newexp::KeySequence>& terminal_keys, const std::string& bytes) {
   newexp::KeyDecoder decoder;
   for (const newexp::KeySequence& sequence : terminal_keys) decoder.add_sequence(sequence.bytes, sequence.key);
   decoder.feed(bytes);
   decoder.timeout();
   const std::optional<newexp::TerminalInput> first = decoder.next();
-  if (!first || decoder.next()) return false;
+  if (!first || decoder.next()) return std::nullopt;
   const TerminalKey* key = std::get_if<TerminalKey>(&*first);
-  if (key == nullptr) return false;
-  if (*key == named) return true;
-  const newexp::KeyPress press = newexp::pc_key_press(*key);
+  if (key == nullptr) return std::nullopt;
+  return *key;
+}
+
+bool same_key(const TerminalKey& key, const TerminalKey& named) {
+  if (key == named) return true;
+  const newexp::KeyPress press = newexp::pc_key_press(key);
   return press.kind != newexp::KeyPress::Kind::Unrecognised && press == newexp::pc_key_press(named);
+}
+
+// A key as the PC gives it: a character, or an extended key's code (0/79 is End), named where known.
+std::string described(const std::optional<TerminalKey>& key) {
+  if (!key) return "no single key";
+  const newexp::KeyPress press = newexp::pc_key_press(*key);
+  switch (press.kind) {
+    case newexp::KeyPress::Kind::Character: {
+      if (press.code == 13) return "Enter 13";
+      return std::string("'") + static_cast<char>(press.code) + "'";
+    }
+    case newexp::KeyPress::Kind::Extended: {
+      static const std::map<int, std::string> kNames = {{71, "Home"},  {72, "Up"},  {73, "PgUp"}, {75, "Left"},
+                                                        {77, "Right"}, {79, "End"}, {80, "Down"}, {81, "PgDn"},
+                                                        {82, "Ins"},   {83, "Del"}, {133, "F11"}, {134, "F12"}};
+      // Appended rather than "F" + ...: g++ 12 at -O3 warns falsely of overlapping copies (its bug 105329).
+      std::string text;
+      const auto name = kNames.find(press.code);
+      if (name != kNames.end()) {
+        text = name->second + " ";
+      } else if (press.code >= 59 && press.code <= 68) {
+        text = "F";
+        text += std::to_string(press.code - 58);
+        text += " ";
+      }
+      text += "0/";
+      text += std::to_string(press.code);
+      return text;
+    }
+    case newexp::KeyPress::Kind::Break: return "Ctrl-Break";
+    case newexp::KeyPress::Kind::Unrecognised: break;
+  }
+  return "nothing";
 }
 
 std::string visible(std::string_view bytes) {
@@ -175,10 +243,13 @@ std::string visible(std::string_view bytes) {
 
 int main(int argc, char** argv) {
   bool list = false;
+  std::set<std::string> shown_entries;
   std::vector<std::filesystem::path> trees;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--list") {
       list = true;
+    } else if (std::string_view(argv[i]) == "--entry" && i + 1 < argc) {
+      shown_entries.insert(argv[++i]);
     } else {
       trees.emplace_back(argv[i]);
     }
@@ -196,7 +267,9 @@ int main(int argc, char** argv) {
   std::set<std::string> seen_contents;
   const std::vector<NamedKey> editing = editing_keys();
   int entries = 0, entries_all_right = 0;
-  int strings[4] = {}, right[4] = {};
+  int strings[kGroups] = {}, right[kGroups] = {};
+  int keypad_named_otherwise = 0, keypad_as_own_function_keys = 0;
+  std::set<std::string> entries_naming_keypad_otherwise, entries_with_keypad_function_keys;
   for (const auto& [name, path] : files) {
     std::ifstream in(path, std::ios::binary);
     std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -208,13 +281,38 @@ int main(int argc, char** argv) {
     std::vector<NamedKey> named = editing;
     const std::vector<NamedKey> fkeys = function_keys(*terminfo);
     named.insert(named.end(), fkeys.begin(), fkeys.end());
+    // An entry that gives no keypad capability a DEC keypad code, but gives one to a function key, names
+    // a function key of its own that sends it (F9 of the AT&T 386 console is SS3 X).
+    bool dec_keypad = false;
+    for (const char* corner : {"ka1", "ka3", "kb2", "kc1", "kc3", "kent"}) {
+      const std::optional<std::string> bytes = string_of(*terminfo, corner);
+      dec_keypad = dec_keypad || (bytes && keypad_key(*bytes));
+    }
     bool all_right = true;
+    const bool show = shown_entries.count(name) > 0;
+    if (show) std::printf("%s: capability=string, the key it names, the key printed, read as\n", name.c_str());
     for (const NamedKey& key : named) {
       const std::optional<std::string> bytes = string_of(*terminfo, key.capability);
       if (!bytes || bytes->empty() || (*bytes)[0] != '\x1b') continue;
-      const auto group = static_cast<std::size_t>(key.group);
+      const std::optional<TerminalKey> code = keypad_key(*bytes);
+      const std::optional<TerminalKey> printed = dec_keypad ? code : std::nullopt;
+      const TerminalKey wanted = printed.value_or(key.key);
+      const auto group = static_cast<std::size_t>(printed ? Group::Keypad : key.group);
       ++strings[group];
-      if (decodes_to(terminal_keys, *bytes, key.key)) {
+      const std::optional<TerminalKey> got = read_as(terminal_keys, *bytes);
+      if (code && !same_key(*code, key.key)) {
+        ++keypad_named_otherwise;
+        entries_naming_keypad_otherwise.insert(name);
+        if (!dec_keypad && key.capability.starts_with("kf")) {
+          ++keypad_as_own_function_keys;
+          entries_with_keypad_function_keys.insert(name);
+        }
+      }
+      if (show && printed) {
+        std::printf("  %s=%s  %s  %s  %s\n", key.capability.c_str(), visible(*bytes).c_str(),
+                    described(key.key).c_str(), described(*printed).c_str(), described(got).c_str());
+      }
+      if (got && same_key(*got, wanted)) {
         ++right[group];
       } else {
         all_right = false;
@@ -224,7 +322,7 @@ int main(int argc, char** argv) {
     if (all_right) ++entries_all_right;
   }
   int all_strings = 0, all_right = 0;
-  for (std::size_t group = 0; group < 4; ++group) {
+  for (std::size_t group = 0; group < kGroups; ++group) {
     std::printf("  %s: %d of %d\n", kGroupNames[group], right[group], strings[group]);
     all_strings += strings[group];
     all_right += right[group];
@@ -232,5 +330,11 @@ int main(int argc, char** argv) {
   std::printf("%d entries with cup: %d of %d key strings that start with Esc decode to their key (%d do not)\n",
               entries, all_right, all_strings, all_strings - all_right);
   std::printf("%d entries have every such string decode to its key\n", entries_all_right);
+  std::printf("%d DEC keypad codes, in %zu entries, are named by the entry for another key than the one printed\n",
+              keypad_named_otherwise, entries_naming_keypad_otherwise.size());
+  std::printf(
+      "%d of them, in %zu entries that give no keypad key (ka1 ... kent) such a code, are function keys,"
+      " read as those\n",
+      keypad_as_own_function_keys, entries_with_keypad_function_keys.size());
   return 0;
 }

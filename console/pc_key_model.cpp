@@ -13,6 +13,9 @@ constexpr KeyPress ext(std::uint8_t code) { return KeyPress::extended(code); }
 constexpr KeyPress chr(std::uint8_t code) { return KeyPress::character(code); }
 constexpr KeyPress kNone = KeyPress::unrecognised();
 
+// DEL, which most terminals send for Backspace (others send BS, Ctrl-H), and the PC's Ctrl-Backspace.
+constexpr std::uint8_t kDelete = 0x7F;
+
 // What a named key gives alone and with each modifier. With several modifiers Alt counts before
 // Ctrl before Shift, as on the PC keyboard; the grey cursor keys ignore Shift.
 struct ModifiedKey {
@@ -49,13 +52,13 @@ constexpr std::array<ModifiedKey, kNamedKeys> kModified = {{
     fn(10),
     {ext(key::F11), ext(key::ShiftF11), ext(key::CtrlF11), ext(key::AltF11)},
     {ext(key::F12), ext(key::ShiftF12), ext(key::CtrlF12), ext(key::AltF12)},
-    {chr(9), ext(key::ShiftTab), kNone, kNone},     // Tab
-    {chr(13), chr(13), chr(10), kNone},             // Enter; Ctrl-Enter is the line feed
-    {chr(8), chr(8), chr(127), kNone},              // Backspace
-    {chr(27), chr(27), kNone, kNone},               // Escape
-    {chr(32), chr(32), chr(32), kNone},             // Space; Ctrl-Space is a space, as on the PC
-    {kNone, kNone, ext(key::CtrlPrtSc), kNone},     // PrintScreen
-    {kNone, kNone, KeyPress::ctrl_break(), kNone},  // Pause
+    {chr(ctrl::Tab), ext(key::ShiftTab), kNone, kNone},                 // Tab
+    {chr(ctrl::Enter), chr(ctrl::Enter), chr(ctrl::LineFeed), kNone},   // Enter; Ctrl-Enter is the line feed
+    {chr(ctrl::Backspace), chr(ctrl::Backspace), chr(kDelete), kNone},  // Backspace; Ctrl-Backspace is DEL
+    {chr(ctrl::Esc), chr(ctrl::Esc), kNone, kNone},                     // Escape
+    {chr(' '), chr(' '), chr(' '), kNone},                              // Space; Ctrl-Space is a space, as on the PC
+    {kNone, kNone, ext(key::CtrlPrtSc), kNone},                         // PrintScreen
+    {kNone, kNone, KeyPress::ctrl_break(), kNone},                      // Pause
     {KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break(), KeyPress::ctrl_break()},
     {kNone, kNone, kNone, kNone},  // Unknown
 }};
@@ -93,12 +96,30 @@ constexpr std::array<CtrlKey, 9> kCtrlKeys = {{
     {'-', chr(31)},
 }};
 
+// The bytes that are named keys when they come alone.
+struct ByteKey {
+  std::uint8_t byte;
+  KeyName name;
+};
+constexpr std::array<ByteKey, 6> kByteKeys = {{
+    {ctrl::Backspace, KeyName::Backspace},
+    {kDelete, KeyName::Backspace},
+    {ctrl::Tab, KeyName::Tab},
+    {ctrl::Enter, KeyName::Enter},
+    {ctrl::Esc, KeyName::Escape},
+    {' ', KeyName::Space},
+}};
+
+// The control code that Ctrl with `letter` types: its place in the alphabet, Ctrl-A 1 to Ctrl-Z 26.
+constexpr std::uint8_t control_code(char letter) { return static_cast<std::uint8_t>(letter - 'a' + 1); }
+
 // The keys that type the control codes other than the letters' (NUL is Ctrl-2 on the PC).
 struct ControlCodeKey {
   std::uint8_t code;
   char key;
 };
-constexpr std::array<ControlCodeKey, 5> kControlCodeKeys = {{{0, '2'}, {28, '\\'}, {29, ']'}, {30, '6'}, {31, '-'}}};
+constexpr std::array<ControlCodeKey, 5> kControlCodeKeys = {
+    {{ctrl::Null, '2'}, {ctrl::Right, '\\'}, {ctrl::Left, ']'}, {ctrl::Up, '6'}, {ctrl::Down, '-'}}};
 
 constexpr bool is_letter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr std::uint8_t lower(std::uint8_t c) {
@@ -128,18 +149,14 @@ KeyPress ctrl_character(std::uint8_t c) {
 }  // namespace
 
 TerminalKey key_of_byte(std::uint8_t byte) {
-  switch (byte) {
-    case 8:
-    case 127: return named_key(KeyName::Backspace);
-    case 9: return named_key(KeyName::Tab);
-    case 13: return named_key(KeyName::Enter);
-    case 27: return named_key(KeyName::Escape);
-    case 32: return named_key(KeyName::Space);
-    default: break;
+  for (const ByteKey& k : kByteKeys) {
+    if (k.byte == byte) return named_key(k.name);
   }
   // The other control codes are Ctrl with the PC key that types them, so that Esc before one is Alt
   // with that key: Ctrl+Alt+T sends Esc and Ctrl-T, the PC's Alt-T.
-  if (byte >= 1 && byte <= 26) return character_key(static_cast<std::uint8_t>('a' + byte - 1), modifier::Ctrl);
+  if (byte >= control_code('a') && byte <= control_code('z')) {
+    return character_key(static_cast<std::uint8_t>('a' + byte - control_code('a')), modifier::Ctrl);
+  }
   for (const ControlCodeKey& k : kControlCodeKeys) {
     if (k.code == byte) return character_key(static_cast<std::uint8_t>(k.key), modifier::Ctrl);
   }

@@ -1,7 +1,14 @@
 # The last test of a run (see test_run.cmake). Fails, naming them, when the tests left files or folders in
 # their temporary folder FOLDER (its empty home and runtime folders and tmux's empty per-user folder
-# tmux-UID may stay), when a process that the run started (one that carries NEWEXP_TEST_RUN) is still
-# alive (it is ended, once named), or when the user's real HOME gained something since the run started.
+# tmux-UID may stay), or when a process that the run started (one that carries NEWEXP_TEST_RUN) is still
+# alive (it is ended, once named): only the tests can have made those.
+#
+# And the user's real HOME, for what it gained since the run started. Every process of the run has a HOME
+# of its own, so only a program that finds the real one another way (the password database) can write
+# there, and so can every other program of the user, which a test cannot be told from. In CI (the
+# variable CI true, as CI services and .ci/run set it) nothing else writes there, and a gain fails the
+# run; elsewhere, on a developer's machine where a browser or a terminal writes its settings meanwhile,
+# a gain is only reported, in the test's output.
 cmake_minimum_required(VERSION 3.25)
 set(problems "")
 
@@ -103,8 +110,14 @@ if(DEFINED ENV{NEWEXP_HOME_LISTING} AND EXISTS "$ENV{NEWEXP_HOME_LISTING}")
   endif()
   if(gained)
     list(JOIN gained "\n  " names)
-    string(APPEND problems "The real HOME ($ENV{NEWEXP_REAL_HOME}) gained these while the tests ran "
-                           "(a test wrote there, or another program of this user did):\n  ${names}\n")
+    string(CONCAT report "The real HOME ($ENV{NEWEXP_REAL_HOME}) gained these while the tests ran "
+                  "(a test wrote there, or another program of this user did):\n  ${names}\n")
+    set(ci "$ENV{CI}")
+    if(ci)  # true, 1, yes ... but not false, 0, no or empty
+      string(APPEND problems "${report}")
+    else()
+      message(WARNING "${report}Not a failure outside CI: set CI=true to make it one.")
+    endif()
   endif()
 endif()
 

@@ -3,7 +3,8 @@
 # GoogleTest's TEST_TMPDIR, tmux's TMUX_TMPDIR, HOME and the XDG folders, with Mesa's shader cache off.
 # Every such process also carries NEWEXP_TEST_RUN, an id of the run. The last test,
 # temporary_folder_left_empty (left_empty.cmake), checks that the tests left nothing in FOLDER, that
-# none of the processes they started is still alive, and that the user's real HOME gained nothing.
+# none of the processes they started is still alive, and that the user's real HOME gained nothing: in CI
+# a gain fails it, elsewhere it is reported (other programs of the user write there meanwhile).
 # Tests that use FOLDER require the fixture "temporary_folder".
 function(newexp_test_run_folder folder)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/temporary_folder.cmake)

@@ -66,6 +66,10 @@ bool is_light_grey(std::string_view colour) {
   return *dimmest >= kDarkest && *brightest <= kBrightest && *brightest - *dimmest <= kMostTint;
 }
 
+std::string_view cursor_colour_reset(std::string_view term) {
+  return term.starts_with("rxvt-unicode") ? "\x1b]112\x07" : "\x1b]112\x1b\\";
+}
+
 std::string cursor_colour_setting(std::string_view colour) { return "\x1b]12;" + std::string(colour) + "\x1b\\"; }
 
 }  // namespace newexp

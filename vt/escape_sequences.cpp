@@ -1,361 +1,39 @@
 #include "vt/escape_sequences.hpp"
 
-#include <algorithm>
-#include <array>
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "vt/cp437.hpp"
+#include "vt/answer_sequences.hpp"
+#include "vt/sequence_keys.hpp"
 
 namespace newexp {
 namespace {
 
-using modifier::Ctrl;
-using modifier::Shift;
-
-// What a sequence means: a key, a reply, or nothing for the program (a report it never asked for).
+// What a sequence means: a key, an answer, or nothing for the program (a report it never asked for).
 using Meaning = std::optional<TerminalInput>;
 
-constexpr TerminalKey kUnknown = named_key(KeyName::Unknown);
-
-// ---- The sequence tables, one per family ----
-
-struct FinalKey {
-  char final;
-  TerminalKey key;
-};
-
-// The finals that CSI [1;m] <letter> and SS3 [m] <final> share: the cursor keys (SS3 in application
-// mode), the keypad's centre, Home, End and F1-F4, as xterm, tmux, screen, rxvt and the Linux console
-// send them.
-constexpr std::array<FinalKey, 11> kCursorFinals = {{
-    {'A', named_key(KeyName::Up)},
-    {'B', named_key(KeyName::Down)},
-    {'C', named_key(KeyName::Right)},
-    {'D', named_key(KeyName::Left)},
-    {'E', named_key(KeyName::Begin)},
-    {'F', named_key(KeyName::End)},
-    {'H', named_key(KeyName::Home)},
-    {'P', named_key(KeyName::F1)},
-    {'Q', named_key(KeyName::F2)},
-    {'R', named_key(KeyName::F3)},
-    {'S', named_key(KeyName::F4)},
-}};
-
-// CSI only: the Linux console's keypad centre, Shift-Tab and (lower case) rxvt's Shift-arrows.
-constexpr std::array<FinalKey, 6> kCsiFinals = {{
-    {'G', named_key(KeyName::Begin)},
-    {'Z', named_key(KeyName::Tab, Shift)},
-    {'a', named_key(KeyName::Up, Shift)},
-    {'b', named_key(KeyName::Down, Shift)},
-    {'c', named_key(KeyName::Right, Shift)},
-    {'d', named_key(KeyName::Left, Shift)},
-}};
-
-// SS3 only: rxvt's Ctrl-arrows, and the application keypad (after keypad transmit). Its operators,
-// Enter and = are the same keys whatever Num Lock says; the digit and point keys arrive in this form
-// only with Num Lock off (rxvt, st; with Num Lock on terminals send the digits themselves), so they
-// are the editing keys printed under the digits, as terminfo's ka1 (SS3 w, upper left: Home), kb2
-// (SS3 u, centre) and kc1 (SS3 q, lower left: End) name them.
-constexpr std::array<FinalKey, 23> kSs3Finals = {{
-    {'a', named_key(KeyName::Up, Ctrl)},
-    {'b', named_key(KeyName::Down, Ctrl)},
-    {'c', named_key(KeyName::Right, Ctrl)},
-    {'d', named_key(KeyName::Left, Ctrl)},
-    {'M', named_key(KeyName::Enter)},
-    {'I', named_key(KeyName::Tab)},
-    {'X', character_key('=')},
-    {'j', character_key('*')},
-    {'k', character_key('+')},
-    {'l', character_key(',')},
-    {'m', character_key('-')},
-    {'o', character_key('/')},
-    {'n', named_key(KeyName::Del)},    // .
-    {'p', named_key(KeyName::Ins)},    // 0
-    {'q', named_key(KeyName::End)},    // 1
-    {'r', named_key(KeyName::Down)},   // 2
-    {'s', named_key(KeyName::PgDn)},   // 3
-    {'t', named_key(KeyName::Left)},   // 4
-    {'u', named_key(KeyName::Begin)},  // 5
-    {'v', named_key(KeyName::Right)},  // 6
-    {'w', named_key(KeyName::Home)},   // 7
-    {'x', named_key(KeyName::Up)},     // 8
-    {'y', named_key(KeyName::PgUp)},   // 9
-}};
-
-struct NumberKey {
-  int number;
-  TerminalKey key;
-};
-
-// CSI n ~ (VT220 style: tmux, screen, rxvt, the Linux console, xterm's editing keys and F5-F12).
-// rxvt and the Linux console send F13-F20 for Shift-F3 to Shift-F10 (Shift-F1 and Shift-F2 are the
-// same bytes as F11 and F12, which they are taken for). F16, CSI 29 ~, is the Menu key in xterm's
-// family (kShiftF6OrMenu).
-constexpr std::array<NumberKey, 28> kCsiNumbers = {{
-    {1, named_key(KeyName::Home)},        {2, named_key(KeyName::Ins)},        {3, named_key(KeyName::Del)},
-    {4, named_key(KeyName::End)},         {5, named_key(KeyName::PgUp)},       {6, named_key(KeyName::PgDn)},
-    {7, named_key(KeyName::Home)},        {8, named_key(KeyName::End)},        {11, named_key(KeyName::F1)},
-    {12, named_key(KeyName::F2)},         {13, named_key(KeyName::F3)},        {14, named_key(KeyName::F4)},
-    {15, named_key(KeyName::F5)},         {17, named_key(KeyName::F6)},        {18, named_key(KeyName::F7)},
-    {19, named_key(KeyName::F8)},         {20, named_key(KeyName::F9)},        {21, named_key(KeyName::F10)},
-    {23, named_key(KeyName::F11)},        {24, named_key(KeyName::F12)},       {25, named_key(KeyName::F3, Shift)},
-    {26, named_key(KeyName::F4, Shift)},  {28, named_key(KeyName::F5, Shift)}, {29, named_key(KeyName::F6, Shift)},
-    {31, named_key(KeyName::F7, Shift)},  {32, named_key(KeyName::F8, Shift)}, {33, named_key(KeyName::F9, Shift)},
-    {34, named_key(KeyName::F10, Shift)},
-}};
-
-// CSI 29 ~ is Shift-F6 in rxvt and the Linux console and the Menu key, which the PC lacks, in xterm's
-// family. Only xterm's family sends a modifier parameter, so CSI 29 ; m ~ is the Menu key; the plain
-// form is Shift-F6 unless the terminal's key list says it is xterm's.
-constexpr int kShiftF6OrMenu = 29;
-
-// The finals of CSI n ~ : rxvt puts its modifiers into the final byte.
-struct SuffixModifiers {
-  char final;
-  std::uint8_t modifiers;
-};
-constexpr std::array<SuffixModifiers, 4> kNumberSuffixes = {{
-    {'~', 0},
-    {'$', Shift},
-    {'^', Ctrl},
-    {'@', Ctrl | Shift},
-}};
-
-// Key numbers of CSI n;m u (the kitty keyboard protocol) and CSI 27;m;n ~ (xterm's modifyOtherKeys)
-// that are not plain characters: Unicode control codes and X keysyms.
-constexpr std::array<NumberKey, 9> kKeyNumbers = {{
-    {8, named_key(KeyName::Backspace)},
-    {9, named_key(KeyName::Tab)},
-    {13, named_key(KeyName::Enter)},
-    {27, named_key(KeyName::Escape)},
-    {32, named_key(KeyName::Space)},
-    {127, named_key(KeyName::Backspace)},
-    {0xFF13, named_key(KeyName::Pause)},
-    {0xFF61, named_key(KeyName::PrintScreen)},
-    {0xFF6B, named_key(KeyName::Break)},
-}};
-
-// kitty's numbers for the keys that have no character, 57344 to 57454 in order. The keypad's keys are
-// the PC keys they stand for. The lock and modifier keys give the PC no key press at all (kNoKey);
-// Menu, F13-F35 and the media keys are extended keys without a code of their own.
-constexpr int kFirstKittyKey = 57344;
-constexpr TerminalKey kNoKey = named_key(KeyName::Character);  // a character key without a character
-constexpr std::array<TerminalKey, 111> kKittyKeys = [] {
-  std::array<TerminalKey, 111> keys{};
-  for (TerminalKey& key : keys) key = kUnknown;  // Menu, F13-F35 and the media keys among them
-  const auto at = [&keys](int number) -> TerminalKey& {
-    return keys[static_cast<std::size_t>(number - kFirstKittyKey)];
-  };
-  constexpr std::array<KeyName, 14> kEditing = {
-      KeyName::Escape, KeyName::Enter, KeyName::Tab,  KeyName::Backspace, KeyName::Ins,  KeyName::Del,  KeyName::Left,
-      KeyName::Right,  KeyName::Up,    KeyName::Down, KeyName::PgUp,      KeyName::PgDn, KeyName::Home, KeyName::End};
-  for (std::size_t i = 0; i < kEditing.size(); ++i) at(57344 + static_cast<int>(i)) = named_key(kEditing[i]);
-  for (int n = 57358; n <= 57360; ++n) at(n) = kNoKey;  // Caps Lock, Scroll Lock, Num Lock
-  at(57361) = named_key(KeyName::PrintScreen);
-  at(57362) = named_key(KeyName::Pause);
-  for (int n = 1; n <= 12; ++n) at(57363 + n) = named_key(function_key(n));
-  for (int digit = 0; digit <= 9; ++digit) at(57399 + digit) = character_key(static_cast<std::uint8_t>('0' + digit));
-  constexpr std::string_view kKeypadCharacters = "./*-+";
-  for (std::size_t i = 0; i < kKeypadCharacters.size(); ++i) {
-    at(57409 + static_cast<int>(i)) = character_key(static_cast<std::uint8_t>(kKeypadCharacters[i]));
-  }
-  at(57414) = named_key(KeyName::Enter);
-  at(57415) = character_key('=');
-  at(57416) = character_key(',');
-  constexpr std::array<KeyName, 11> kKeypadEditing = {KeyName::Left, KeyName::Right, KeyName::Up,   KeyName::Down,
-                                                      KeyName::PgUp, KeyName::PgDn,  KeyName::Home, KeyName::End,
-                                                      KeyName::Ins,  KeyName::Del,   KeyName::Begin};
-  for (std::size_t i = 0; i < kKeypadEditing.size(); ++i) {
-    at(57417 + static_cast<int>(i)) = named_key(kKeypadEditing[i]);
-  }
-  for (int n = 57441; n <= 57454; ++n) at(n) = kNoKey;  // Shift, Ctrl, Alt, Super, Hyper, Meta, ISO levels
-  return keys;
-}();
-static_assert(kKittyKeys[57399 - kFirstKittyKey] == character_key('0') &&
-              kKittyKeys[57414 - kFirstKittyKey] == named_key(KeyName::Enter) &&
-              kKittyKeys[57427 - kFirstKittyKey] == named_key(KeyName::Begin) &&
-              kKittyKeys[57428 - kFirstKittyKey] == kUnknown && kKittyKeys[110] == kNoKey);
-
-// kitty's key `number`, or nothing when it is not one of kitty's.
-std::optional<TerminalKey> kitty_key(int number) {
-  if (number < kFirstKittyKey || number >= kFirstKittyKey + static_cast<int>(kKittyKeys.size())) return std::nullopt;
-  return kKittyKeys[static_cast<std::size_t>(number - kFirstKittyKey)];
+Meaning as_meaning(std::optional<TerminalKey> key) {
+  if (!key) return std::nullopt;
+  return *key;
 }
-
-template <typename Entry, std::size_t N, typename Wanted>
-std::optional<TerminalKey> look_up(const std::array<Entry, N>& table, Wanted Entry::*field, Wanted wanted) {
-  for (const Entry& entry : table) {
-    if (entry.*field == wanted) return entry.key;
-  }
-  return std::nullopt;
-}
-
-// The key of `final` in the shared cursor finals, else in the family's own.
-template <std::size_t N>
-std::optional<TerminalKey> final_key(const std::array<FinalKey, N>& family, char final) {
-  if (const auto key = look_up(kCursorFinals, &FinalKey::final, final)) return key;
-  return look_up(family, &FinalKey::final, final);
-}
-
-std::optional<TerminalKey> with_parameter(std::optional<TerminalKey> key, int parameter) {
-  if (key) key->modifiers |= modifiers_of_parameter(parameter);
-  return key;
-}
-
-// ---- Parameters ----
-
-// The numeric parameters of a control sequence, the first sub-parameter of each (kitty adds event
-// types after ':'); -1 where one is left out.
-std::vector<int> numbers(std::string_view params) {
-  std::vector<int> out;
-  if (params.empty()) return out;
-  int value = -1;
-  bool sub_parameter = false;
-  for (const char c : params) {
-    if (c == ';') {
-      out.push_back(value);
-      value = -1;
-      sub_parameter = false;
-    } else if (c == ':') {
-      sub_parameter = true;
-    } else if (c >= '0' && c <= '9' && !sub_parameter) {
-      value = std::min(std::max(value, 0) * 10 + (c - '0'), 9'999'999);
-    }
-  }
-  out.push_back(value);
-  return out;
-}
-
-int parameter_at(const std::vector<int>& p, std::size_t at) { return p.size() > at ? p[at] : -1; }
-
-// The key of a key number with its modifiers; nothing for a key that gives the PC no key press.
-Meaning numbered_key(int number, int modifier_parameter) {
-  TerminalKey key = kUnknown;
-  if (const auto k = look_up(kKeyNumbers, &NumberKey::number, number)) {
-    key = *k;
-  } else if (const auto kitty = kitty_key(number)) {
-    if (*kitty == kNoKey) return std::nullopt;
-    key = *kitty;
-  } else if (number > 32 && number < 127) {
-    key = character_key(static_cast<std::uint8_t>(number));
-  } else if (number >= 0xA0) {
-    if (const auto byte = cp437_from_code_point(static_cast<char32_t>(number))) key = character_key(*byte);
-  }
-  key.modifiers |= modifiers_of_parameter(modifier_parameter);
-  return key;
-}
-
-// ---- Sequence grammar ----
 
 constexpr bool is_parameter(std::uint8_t c) { return c >= 0x30 && c <= 0x3F; }
 constexpr bool is_intermediate(std::uint8_t c) { return c >= 0x20 && c <= 0x2F; }
 constexpr bool is_final(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 constexpr bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (const char c : s) {
-    if (!is_digit(static_cast<std::uint8_t>(c))) return false;
-  }
-  return true;
-}
-
-Meaning csi_number_key(const std::vector<int>& p, std::uint8_t suffix_modifiers) {
-  if (p.size() == 3 && p[0] == 27) return numbered_key(p[2], p[1]);  // modifyOtherKeys
-  if (p.empty() || p.size() > 2) return kUnknown;
-  // kitty sends its keypad centre as CSI 57427 ~.
-  if (p[0] >= kFirstKittyKey) return numbered_key(p[0], parameter_at(p, 1));
-  if (p[0] == kShiftF6OrMenu && p.size() == 2) return kUnknown;
-  std::optional<TerminalKey> key = with_parameter(look_up(kCsiNumbers, &NumberKey::number, p[0]), parameter_at(p, 1));
-  if (!key) return kUnknown;
-  key->modifiers |= suffix_modifiers;
-  return *key;
-}
-
-Meaning csi_letter_key(const std::vector<int>& p, char final) {
-  // Keys come as CSI <letter> or CSI 1;m <letter>, and the cursor keys also with the modifier first,
-  // CSI m <letter> (xterm with modifyCursorKeys=0; nsterm's Ctrl-Left is CSI 5 D).
-  const bool modifier_first = p.size() == 1 && p[0] > 1 && look_up(kCursorFinals, &FinalKey::final, final);
-  const bool key_form =
-      p.empty() || (p.size() == 1 && p[0] == 1) || modifier_first || (p.size() == 2 && (p[0] == 1 || p[0] == -1));
-  // Terminal reports that share these finals: focus in and out, and the cursor position, which
-  // gives way to a modified F3 for CSI 1;m R with m 2 to 8 (this program never asks for the position).
-  if (final == 'I' || final == 'O') return std::nullopt;
-  if (final == 'R' && (!key_form || (p.size() == 2 && (p[1] < 2 || p[1] > 8)))) return std::nullopt;
-  if (!key_form) return kUnknown;
-  const int parameter = p.size() == 2 ? p[1] : modifier_first ? p[0] : -1;
-  return with_parameter(final_key(kCsiFinals, final), parameter).value_or(kUnknown);
-}
-
-// kitty's key field: the key's code, and with the alternate keys reported the shifted key and the
-// key in the same place on the base (US) layout, each left out where it is the same: "1089::99" is
-// the Cyrillic es on the C key.
-struct KittyKeyCodes {
-  int code = -1;
-  int shifted = -1;
-  int base = -1;
-};
-
-KittyKeyCodes kitty_key_codes(std::string_view params) {
-  std::array<int, 3> codes = {-1, -1, -1};
-  std::size_t field = 0;
-  for (const char c : params.substr(0, params.find(';'))) {
-    if (c == ':') {
-      if (++field == codes.size()) break;
-    } else if (c >= '0' && c <= '9') {
-      codes[field] = std::min(std::max(codes[field], 0) * 10 + (c - '0'), 9'999'999);
-    }
-  }
-  return {codes[0], codes[1], codes[2]};
-}
-
-// CSI code[:shifted[:base]] [; modifiers[:event]] u: the kitty keyboard protocol, and xterm's
-// modifyOtherKeys in its CSI u format.
-Meaning csi_u_key(std::string_view params, const std::vector<int>& p) {
-  if (p.empty()) return kUnknown;
-  const KittyKeyCodes codes = kitty_key_codes(params);
-  const int parameter = parameter_at(p, 1);
-  const std::uint8_t modifiers = modifiers_of_parameter(parameter);
-  // Ctrl and Alt go by the key's place, as the PC's key codes do, so that Ctrl-C breaks and the
-  // Alt-letters work on any layout; typed text stays the character typed, shifted by Shift.
-  const bool by_place = (modifiers & (modifier::Ctrl | modifier::Alt)) != 0;
-  if (by_place && codes.base >= 0) return numbered_key(codes.base, parameter);
-  if (modifiers == Shift && codes.shifted >= 0) return numbered_key(codes.shifted, -1);
-  return numbered_key(codes.code, parameter);
-}
-
-// Plain: the parameters are well formed and no intermediate byte came; only keys and our replies are.
+// Plain: the parameters are well formed and no intermediate byte came; only keys and our answers are.
 enum class Form { Plain, Other };
 
 Meaning interpret_csi(std::string_view params, Form form, char final) {
-  const bool plain = form == Form::Plain;
-  // A private marker (< = > ?) only comes in replies; the primary device attributes are one of ours.
+  // A private marker (< = > ?) only comes in answers.
   if (!params.empty() && params[0] >= '<' && params[0] <= '?') {
-    if (params[0] == '?' && final == 'c' && plain) return DeviceAttributesReply{};
-    if (params[0] == '?' && final == 'u' && plain) {
-      const std::vector<int> flags = numbers(params.substr(1));
-      return KeyboardProtocolReply{flags.empty() ? 0 : flags[0]};
-    }
-    return std::nullopt;
+    return form == Form::Plain ? private_csi_answer(params, final) : std::nullopt;
   }
-  if (!plain) return kUnknown;
-  const std::vector<int> p = numbers(params);
-  for (const SuffixModifiers& s : kNumberSuffixes) {
-    if (s.final == final) return csi_number_key(p, s.modifiers);
-  }
-  if (final == 'u') return csi_u_key(params, p);
-  return csi_letter_key(p, final);
-}
-
-// The private mode answer (DECRQM): "? mode ; value" before "$ y".
-Meaning mode_report(std::string_view params) {
-  if (params.size() < 2 || params[0] != '?') return std::nullopt;
-  const std::vector<int> p = numbers(params.substr(1));
-  if (p.size() != 2 || p[0] < 0 || p[1] < 0) return std::nullopt;
-  return ModeReport{p[0], p[1]};
+  if (form != Form::Plain) return kUnknownKey;
+  return as_meaning(csi_key(params, final));
 }
 
 // ESC [ parameters intermediates final. `s` starts with ESC [.
@@ -365,7 +43,7 @@ Scan scan_csi(std::string_view s) {
     if (s.size() < 4) return Scan::needs_more();
     const auto c = static_cast<std::uint8_t>(s[3]);
     if (c >= 'A' && c <= 'E') return Scan::complete(4, named_key(function_key(c - 'A' + 1)));
-    return is_final(c) ? Scan::complete(4, kUnknown) : Scan::typed();
+    return is_final(c) ? Scan::complete(4, kUnknownKey) : Scan::typed();
   }
   std::size_t params_end = std::string_view::npos;
   bool malformed = false;
@@ -382,7 +60,7 @@ Scan scan_csi(std::string_view s) {
       if (params_end == std::string_view::npos) params_end = i;
     } else if (is_final(c)) {
       const std::string_view params = s.substr(2, end - 2);
-      if (!malformed && c == 'y' && s.substr(end, i - end) == "$") return Scan::complete(i + 1, mode_report(params));
+      if (!malformed && c == 'y' && s.substr(end, i - end) == "$") return Scan::complete(i + 1, mode_answer(params));
       const Form form = !malformed && params_end == std::string_view::npos ? Form::Plain : Form::Other;
       return Scan::complete(i + 1, interpret_csi(params, form, static_cast<char>(c)));
     } else {
@@ -392,66 +70,31 @@ Scan scan_csi(std::string_view s) {
   return Scan::needs_more();
 }
 
-// ESC O [modifier] final. `s` starts with ESC O.
+// ESC O [[n ;] m] final, m the modifier: SS3 5 w is Ctrl with keypad Home, and mlterm sends it as
+// SS3 0 ; 5 w. Parameters in another form (more than two digits to a number, more than two numbers)
+// show that the bytes were typed. `s` starts with ESC O.
 Scan scan_ss3(std::string_view s) {
+  constexpr std::size_t kMostDigits = 2;
+  std::size_t digits = 0;
+  bool separated = false;
   for (std::size_t i = 2; i < s.size(); ++i) {
     const auto c = static_cast<std::uint8_t>(s[i]);
     if (is_digit(c)) {
-      if (i >= 4) return Scan::typed();  // no modifier has more than two digits
+      if (++digits > kMostDigits) return Scan::typed();
+      continue;
+    }
+    if (c == ';') {
+      if (separated) return Scan::typed();
+      separated = true;
+      digits = 0;
       continue;
     }
     if (!is_final(c)) return Scan::typed();
-    const int parameter = parameter_at(numbers(s.substr(2, i - 2)), 0);
-    const auto key = with_parameter(final_key(kSs3Finals, static_cast<char>(c)), parameter);
-    return Scan::complete(i + 1, key.value_or(kUnknown));
+    const std::vector<int> parameters = parameter_numbers(s.substr(2, i - 2));
+    const int modifier = parameters.empty() ? -1 : parameters.back();
+    return Scan::complete(i + 1, ss3_key(modifier, static_cast<char>(c)));
   }
   return Scan::needs_more();
-}
-
-// The longest text taken from an answer that holds the terminal's own words (its colour, its name);
-// X colour specifications and the names that terminals give are shorter.
-constexpr std::size_t kMaxAnswerText = 64;
-
-bool is_printable_text(std::string_view text) {
-  if (text.empty() || text.size() > kMaxAnswerText) return false;
-  for (const char c : text) {
-    if (c < 0x20 || c > 0x7E) return false;
-  }
-  return true;
-}
-
-// The version answer (XTVERSION): ">|" and the terminal's name and version.
-Meaning version_reply(std::string_view payload) {
-  const std::string_view text = payload.substr(2);
-  if (!is_printable_text(text)) return std::nullopt;
-  return TerminalVersionReply{std::string(text)};
-}
-
-// The cursor-style answer (DECRQSS): "Ps $ r <style> SP q", or "Ps $ r" alone when the terminal
-// does not know the request. Terminals disagree on the meaning of Ps, so the text decides. Or the
-// version answer.
-Meaning device_control_reply(std::string_view payload) {
-  if (payload.starts_with(">|")) return version_reply(payload);
-  if (payload.size() < 3 || (payload[0] != '0' && payload[0] != '1') || payload.substr(1, 2) != "$r") {
-    return std::nullopt;
-  }
-  const std::string_view setting = payload.substr(3);
-  if (setting.empty()) return CursorStyleReply{0, false};
-  if (!setting.ends_with(" q")) return std::nullopt;
-  const std::string_view style = setting.substr(0, setting.size() - 2);
-  if (style.size() > 3 || (!style.empty() && !all_digits(style))) return std::nullopt;
-  const int n = parameter_at(numbers(style), 0);
-  return CursorStyleReply{n < 0 ? 0 : n, true};
-}
-
-// The cursor colour answer: "12;<colour>". The colour is kept only as printable ASCII, since it may
-// be sent back to the terminal at the end; "?" is the query itself, echoed by a terminal that ignored it.
-Meaning operating_system_reply(std::string_view payload) {
-  constexpr std::string_view kCursorColour = "12;";
-  if (!payload.starts_with(kCursorColour)) return std::nullopt;
-  const std::string_view colour = payload.substr(kCursorColour.size());
-  if (colour == "?" || !is_printable_text(colour)) return std::nullopt;
-  return CursorColourReport{std::string(colour)};
 }
 
 // A control string: DCS (ESC P), OSC (ESC ]), SOS (ESC X), PM (ESC ^) or APC (ESC _), ended by ST
@@ -472,8 +115,8 @@ Scan scan_control_string(std::string_view s) {
       continue;
     }
     const std::string_view payload = s.substr(2, i - 2);
-    if (s[1] == 'P') return Scan::complete(length, device_control_reply(payload));
-    if (s[1] == ']') return Scan::complete(length, operating_system_reply(payload));
+    if (s[1] == 'P') return Scan::complete(length, device_control_answer(payload));
+    if (s[1] == ']') return Scan::complete(length, operating_system_answer(payload));
     return Scan::complete(length, std::nullopt);
   }
   return Scan::needs_more();
@@ -482,17 +125,6 @@ Scan scan_control_string(std::string_view s) {
 bool is_string_introducer(char c) { return c == 'P' || c == ']' || c == 'X' || c == '^' || c == '_'; }
 
 }  // namespace
-
-std::uint8_t modifiers_of_parameter(int parameter) {
-  if (parameter <= 1) return 0;
-  const int bits = parameter - 1;
-  if (bits > 255) return modifier::Foreign;
-  auto modifiers = static_cast<std::uint8_t>(bits & (modifier::Shift | modifier::Alt | modifier::Ctrl));
-  if (bits & (8 | 16 | 32)) modifiers |= modifier::Foreign;
-  return modifiers;
-}
-
-int modifier_parameter(std::uint8_t modifiers) { return 1 + modifiers; }
 
 bool is_sequence_introducer(char c) { return c == '[' || c == 'O' || is_string_introducer(c); }
 

@@ -1,11 +1,12 @@
 // The grammar of what terminals send after Esc: control sequences (CSI), SS3 sequences and control
-// strings, read into keys and the answers to the start-up queries. Here a sequence is parsed.
+// strings. Here a sequence is parsed; what it means is in sequence_keys.hpp (keys) and
+// answer_sequences.hpp (the answers to the start-up queries), its parameters in sequence_parameters.hpp.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
+#include "vt/sequence_parameters.hpp"
 #include "vt/terminal_input.hpp"
 
 namespace newexp {
@@ -20,10 +21,5 @@ bool is_sequence_introducer(char c);
 // Reads the sequence at the front of `s`, which starts with Esc and an introducer. Typed when a byte
 // shows it was typed, not sent, or when it runs longer than kMaxSequence.
 Scan scan_escape_sequence(std::string_view s);
-
-// xterm's modifier parameter (1 + the modifier bits) and back; kitty's Caps Lock and Num Lock bits do
-// not change the key.
-std::uint8_t modifiers_of_parameter(int parameter);
-int modifier_parameter(std::uint8_t modifiers);
 
 }  // namespace newexp

@@ -113,6 +113,7 @@ int run() {
     const Position p = console->position();
     if (!terminal->restore(p.row, std::min(p.col, console->screen().width())) && status == 0) status = 1;
   }
+  if (stdout_sink.reader_gone()) end_by_broken_pipe();
   return status;
 }
 

@@ -43,6 +43,9 @@ std::atomic<bool> stops_carried_out{true};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "handlers may only touch lock-free atomics");
 
+// SIGPIPE was ignored when the program started: a closed standard output is then a write error.
+bool sigpipe_ignored_at_start = false;
+
 // A private, non-blocking open file description of the terminal: setting O_NONBLOCK on the one the
 // program shares with its shell would change it for the shell too.
 int private_fd_for = -1;
@@ -168,6 +171,13 @@ bool ignored_at_start(int sig) {
   return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+void unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 // A stop from outside: the terminal back, stop. The SIGCONT that continues the program tells the
 // main loop to take the terminal again; when the stop is not carried out (the process group is
 // orphaned, as a session leader's is), this handler tells it instead.
@@ -177,10 +187,7 @@ void on_stop(int sig) {
   if (emergency_restore()) put_back_by_stop.store(true);
   const int continues_before = continues.load();
   signal(sig, SIG_DFL);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  unblock(sig);
   raise(sig);
   install(sig, on_stop, SA_RESTART);
   if (continues.load() == continues_before) notify('C');
@@ -218,7 +225,17 @@ void install_signal_handlers() {
     if (!ignored_at_start(sig)) install(sig, on_fatal, 0);
   }
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, SA_NODEFER);
+  sigpipe_ignored_at_start = ignored_at_start(SIGPIPE);
   signal(SIGPIPE, SIG_IGN);  // a closed standard output is reported by write() instead
+}
+
+bool broken_pipe_ends_program() { return !sigpipe_ignored_at_start; }
+
+void end_by_broken_pipe() {
+  signal(SIGPIPE, SIG_DFL);
+  unblock(SIGPIPE);
+  raise(SIGPIPE);
+  std::_Exit(128 + SIGPIPE);  // not reached: the signal's action ends the program
 }
 
 void set_emergency_restore(int fd, const termios& saved, std::string_view bytes) {

@@ -14,8 +14,18 @@ namespace newexp {
 // Installs the handlers. A terminating or stop signal that was ignored when the program started
 // stays ignored (started under nohup, or by a shell without job control); SIGINT is always caught,
 // being the Ctrl-Break key. When the signal pipe cannot be made, says so on standard error and
-// ends with status 1: nothing of the terminal has been changed yet.
+// ends with status 1: nothing of the terminal has been changed yet. SIGPIPE is ignored, so that a
+// closed standard output shows as a failed write and the terminal is put back before the program
+// ends as SIGPIPE would have ended it (end_by_broken_pipe).
 void install_signal_handlers();
+
+// Whether a closed pipe on standard output ends the program as by SIGPIPE: true unless SIGPIPE was
+// ignored when it started, as it then stays (a write to the closed pipe is then an error like any other).
+bool broken_pipe_ends_program();
+
+// Ends the program by SIGPIPE's own action, as the write to the closed pipe would have: no message,
+// and the status that shells show for it (141).
+[[noreturn]] void end_by_broken_pipe();
 
 // What a handler needs to put the terminal back on its own: the terminal, its saved mode, and the
 // bytes that reset it. Set once the terminal is in the program's mode; fd -1 for none. Setting it

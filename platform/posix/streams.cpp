@@ -63,6 +63,12 @@ void StdoutSink::flush() {
       failed_ = true;
       const int error = n < 0 ? errno : EIO;
       buffer_.clear();
+      // A filter whose reader has gone ends quietly, as SIGPIPE ends cat or grep; it would here too,
+      // but SIGPIPE is held off so that the terminal can be put back first.
+      if (error == EPIPE && broken_pipe_ends_program()) {
+        reader_gone_ = true;
+        throw ProgramEnd{1};
+      }
       fail("write to standard output", error);
     }
     rest.remove_prefix(static_cast<std::size_t>(n));

@@ -32,11 +32,15 @@ class StdoutSink final : public ByteSink {
   explicit StdoutSink(bool closed = false) : closed_(closed) {}
   void write(std::string_view bytes) override;
   void flush() override;
+  // A write found that the reader of standard output has gone (a pipe closed, as `newexp | head` does
+  // it): the program ended without a message, to end as by SIGPIPE once the terminal is put back.
+  bool reader_gone() const { return reader_gone_; }
 
  private:
   std::string buffer_;
   bool closed_;
   bool failed_ = false;
+  bool reader_gone_ = false;
 };
 
 // Another input served while standard input is waited on: the terminal's answers, where standard

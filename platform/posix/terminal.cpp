@@ -293,6 +293,11 @@ std::optional<std::string_view> environment_variable(std::string_view name) {
   return std::string_view(value);
 }
 
+// What puts the cursor colour back on the terminal that TERM names.
+std::string colour_reset_for_term() {
+  return std::string(cursor_colour_reset(environment_variable("TERM").value_or("")));
+}
+
 }  // namespace
 
 // The keyboard protocol and the Meta mode change only what keys send: where the keys are not read,
@@ -354,8 +359,7 @@ void Terminal::take_cursor_colour(std::string_view colour) {
   if (cursor_colour_answered_ || device_attributes_answered_) return;
   cursor_colour_answered_ = true;
   if (is_light_grey(colour)) return;
-  cursor_colour_back_ =
-      renderer_.caps().cursor_colour_reset ? std::string(kCursorColourReset) : cursor_colour_setting(colour);
+  cursor_colour_back_ = renderer_.caps().cursor_colour_reset ? colour_reset_for_term() : cursor_colour_setting(colour);
   set_wanted_modes();
 }
 
@@ -373,7 +377,7 @@ bool Terminal::take_device_attributes() {
       learned = learn_cursor_styles();
     }
   }
-  if (!cursor_colour_answered_ && speaks_ansi()) cursor_colour_back_ = std::string(kCursorColourReset);
+  if (!cursor_colour_answered_ && speaks_ansi()) cursor_colour_back_ = colour_reset_for_term();
   set_wanted_modes();
   return learned;
 }

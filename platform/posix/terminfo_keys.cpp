@@ -7,6 +7,7 @@
 
 #include "vt/escape_sequences.hpp"
 #include "vt/key_decoder.hpp"
+#include "vt/sequence_keys.hpp"
 
 namespace newexp {
 namespace {
@@ -165,9 +166,14 @@ bool built_in_reads_a_pc_key(std::string_view bytes) {
 // The entry's key strings in the order listed, several keys to a string where the entry names them so.
 class KeyList {
  public:
+  explicit KeyList(bool dec_keypad) : dec_keypad_(dec_keypad) {}
+
   void claim(const std::optional<std::string>& bytes, TerminalKey key) {
     // Only escape sequences: a key string such as kdch1 as DEL would take a character away.
     if (!bytes || bytes->size() < 2 || (*bytes)[0] != '\x1b') return;
+    // On a DEC keypad its codes are the keys printed on it, which entries name otherwise
+    // (sequence_keys.cpp).
+    if (dec_keypad_ && is_keypad_application_code(*bytes)) return;
     for (Claims& c : claims_) {
       if (c.bytes == *bytes) {
         c.keys.push_back(key);
@@ -213,13 +219,24 @@ class KeyList {
     std::string bytes;
     std::vector<TerminalKey> keys;
   };
+  bool dec_keypad_;
   std::vector<Claims> claims_;
 };
+
+// Whether the entry's keypad is the DEC keypad: one of its keypad keys sends a DEC keypad code. Entries
+// without one (386at, AT&T 4410, news) give some of those codes to real function keys, whose strings win.
+bool has_dec_keypad(const Terminfo& terminfo) {
+  for (const char* name : {"ka1", "ka3", "kb2", "kc1", "kc3", "kent"}) {
+    const std::optional<std::string> bytes = terminfo.string_of(name);
+    if (bytes && is_keypad_application_code(*bytes)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 std::vector<KeySequence> terminfo_key_sequences(const Terminfo& terminfo) {
-  KeyList keys;
+  KeyList keys(has_dec_keypad(terminfo));
   for (const Capability& cap : kEditingKeys) keys.claim(terminfo.string_of(cap.name), cap.key);
   for (const ModifiedStem& m : kModifiedKeys) {
     const std::string name = std::string("k") + m.stem;

@@ -29,7 +29,7 @@ ALLOWED_SEQUENCES = [
     rb"\x1b7", rb"\x1b8",
     rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>",  # keypad transmit on and off (xterm's entry)
     rb"\x1b\[\?1036\$p", rb"\x1b\[\?1036[hl]",  # Meta sends Esc: the query, on and off
-    rb"\x1b\]12;[!-~]+\x1b\\", rb"\x1b\]112\x07",  # cursor colour: query, set, reset
+    rb"\x1b\]12;[!-~]+\x1b\\", rb"\x1b\]112\x1b\\",  # cursor colour: query, set, reset
 ]
 ALLOWED = re.compile(b"|".join(ALLOWED_SEQUENCES))
 # The variables by which terminals make themselves known to the programs they run: a test's terminal

@@ -1,6 +1,7 @@
 """The program with standard input and output redirected."""
 
 import os
+import signal
 import subprocess
 import unittest
 
@@ -111,15 +112,35 @@ class EndsOfInput(unittest.TestCase):
         self.assertEqual(status, 1)
 
 
+# Charts enough that the program is still writing when a reader of its first line has gone.
+MANY_CHARTS = b"\n" + b"1\n1\n2\n50\ny\n" * 200 + b"1\n1\n2\n50\nn\n"
+
+
 class BrokenStreams(unittest.TestCase):
-    def test_a_closed_standard_output_ends_with_a_message(self):
-        reader, writer = os.pipe()
-        os.close(reader)  # nobody reads: the first write fails with EPIPE
-        proc = subprocess.run([NEWEXP], input=b"\n1\n1\n2\n50\nn\n", stdout=writer, stderr=subprocess.PIPE,
-                              timeout=20)
-        os.close(writer)
-        self.assertEqual(proc.returncode, 1)
-        self.assertEqual(proc.stderr, b"newexp: cannot write to standard output: Broken pipe\n")
+    def test_a_closed_standard_output_ends_quietly_as_by_sigpipe(self):
+        with self.subTest("newexp | head -1"):
+            proc = subprocess.run(["bash", "-c", '"$0" | head -1; exit "${PIPESTATUS[0]}"', NEWEXP],
+                                  input=MANY_CHARTS, capture_output=True, timeout=20)
+            self.assertEqual((proc.returncode, proc.stderr), (128 + signal.SIGPIPE, b""))
+            self.assertEqual(proc.stdout, b" " * 29 + b"Tarvonel Exp Charts\r\n")
+        with self.subTest("a pipe that nobody reads"):
+            reader, writer = os.pipe()
+            os.close(reader)  # the first write fails with EPIPE
+            proc = subprocess.run([NEWEXP], input=MANY_CHARTS, stdout=writer, stderr=subprocess.PIPE, timeout=20)
+            os.close(writer)
+            self.assertEqual((proc.returncode, proc.stderr), (-signal.SIGPIPE, b""))
+
+    def test_other_write_errors_end_with_a_message(self):
+        with self.subTest("a full disk"), open("/dev/full", "wb") as full:
+            proc = subprocess.run([NEWEXP], input=b"\n1\n1\n2\n50\nn\n", stdout=full, stderr=subprocess.PIPE,
+                                  timeout=20)
+            self.assertEqual((proc.returncode, proc.stderr),
+                             (1, b"newexp: cannot write to standard output: No space left on device\n"))
+        with self.subTest("a closed pipe where SIGPIPE was ignored at the start"):
+            proc = subprocess.run(["bash", "-c", 'trap "" PIPE; "$0" | head -1 > /dev/null; exit "${PIPESTATUS[0]}"',
+                                   NEWEXP], input=MANY_CHARTS, capture_output=True, timeout=20)
+            self.assertEqual((proc.returncode, proc.stderr),
+                             (1, b"newexp: cannot write to standard output: Broken pipe\n"))
 
     def test_a_directory_as_standard_input_ends_with_a_message(self):
         directory = os.open(os.path.dirname(NEWEXP), os.O_RDONLY | os.O_DIRECTORY)

@@ -21,7 +21,7 @@ MODE_STRINGS = [
     (rb"\x1b\[\?1036l", "meta off"),
     (rb"\x1b\]12;rgb:aaaa/aaaa/aaaa\x1b\\", "colour grey"),
     (rb"\x1b\]12;(?!\?|rgb:aaaa/aaaa/aaaa\x1b)[!-~]+\x1b\\", "colour back"),
-    (rb"\x1b\]112\x07", "colour reset"),
+    (rb"\x1b\]112\x1b\\", "colour reset"),
     (rb"\x1b\[>5u", "kitty push"),
     (rb"\x1b\[<u", "kitty pop"),
 ]

@@ -64,6 +64,28 @@ class WaysOut(unittest.TestCase):
                 os.kill(t.pid(), sig)
                 self.assert_restored(t, 128 + sig)
 
+    def test_a_closed_standard_output_ends_quietly_as_by_sigpipe(self):
+        """`newexp | head -1` on the terminal: the terminal is put back, nothing is said, and the status is
+        SIGPIPE's."""
+        t = Tmux()
+        self.addCleanup(t.close)
+        err, first = os.path.join(t.dir, "err"), os.path.join(t.dir, "first")
+        pipeline = f"{shlex.quote(NEWEXP)} 2> {shlex.quote(err)} | head -1 > {shlex.quote(first)}"
+        go = shlex.quote(os.path.join(t.dir, "go"))
+        # The screen goes to standard output, and the terminal shows only the program's start, cleared:
+        # the program starts once the shell has shown something.
+        t.start(f"printf GO; while [ ! -e {go} ]; do sleep 0.02; done; "
+                f"bash -c {shlex.quote(pipeline + '; exit ${PIPESTATUS[0]}')}")
+        open(os.path.join(t.dir, "go"), "w").close()
+        t.wait_for(lambda rows: not any(r.strip() for r in rows), what="the terminal cleared")
+        # Enter at the banner, then empty entries: each writes to the pipe, the first after head's end fails.
+        t.press_until_exit(lambda: t.keys("Enter"))
+        self.assert_restored(t, 128 + signal.SIGPIPE)
+        with open(err, "rb") as f:
+            self.assertEqual(f.read(), b"")
+        with open(first, "rb") as f:
+            self.assertEqual(f.read(), b" " * 29 + b"Tarvonel Exp Charts\r\n")
+
     def test_sigint_at_each_state(self):
         t = self.start()
         t.wait_for_text(23, "Press any key to continue")

@@ -33,4 +33,7 @@ CURSORS = {
     # brings its own back.
     "alacritty": Drawn("underline", "block", LIGHT_GREY, (0xC5, 0xC8, 0xC6)),
     "xfce4": Drawn("underline", "block", LIGHT_GREY, WHITE),
+    # mlterm ignores OSC 12: its block shows the cell's text colour, its underline the cell's default one,
+    # black (a known failure: on the screen's black it does not show).
+    "mlterm": Drawn("underline", "block", (0xE5, 0xE5, 0xE5), BLACK),
 }

@@ -31,6 +31,7 @@ def main():
               f"stty -g > {d}/mode_after; mv {d}/status.tmp {d}/status")
     pid, master = os.forkpty()
     if pid == 0:
+        signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # as a shell in a terminal has it, not as Python
         os.execvp("sh", ["sh", "-c", script])
     copy_size(0, master)
     signal.signal(signal.SIGWINCH, lambda *_: copy_size(0, master))

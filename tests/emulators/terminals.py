@@ -7,7 +7,7 @@ import shlex
 # The programs each emulator needs besides Xvfb, xdotool, xwd and tmux.
 PACKAGES = {"xterm": ["xterm"], "urxvt": ["urxvt"], "st": ["stterm"], "kitty": ["kitty"],
             "screen": ["xterm", "screen"], "alacritty": ["alacritty"],
-            "xfce4": ["xfce4-terminal"]}
+            "xfce4": ["xfce4-terminal"], "mlterm": ["mlterm"]}
 EMULATORS = list(PACKAGES)
 # The key that makes an emulator write its window's text to a file TEXT_DUMP* in the session's folder:
 # xterm's print-immediate (on a key that no program here uses and that Xvfb's keyboard map has: for a key
@@ -63,4 +63,7 @@ def command(name, cols, rows, script, work, env):
         return ["xfce4-terminal", "--disable-server",
                 "--geometry", geometry, "--hide-menubar", "--hide-toolbar", "--hide-scrollbar",
                 "-x", "sh", "-c", script]
+    if name == "mlterm":
+        # Debian's settings (/etc/mlterm/main: TERM=mlterm, Alt as the eighth bit), without the scroll bar.
+        return ["mlterm", "--sb=false", "-g", geometry, "-e", "sh", "-c", script]
     raise ValueError(name)

@@ -1,16 +1,19 @@
 """The program in real terminal emulators (xterm, rxvt-unicode, st, kitty, GNU screen inside xterm,
-Alacritty, xfce4-terminal), typed on with real X key events; the screen is read back from the program's
-recorded output, the cursor from the window's pixels.
+Alacritty, xfce4-terminal, mlterm), typed on with real X key events; the screen is read back from the
+program's recorded output, the cursor from the window's pixels. Every test ends the program and finds
+the terminal's modes as they were before it.
 
 Run one emulator with `python3 -m unittest -k InKitty test_emulators`."""
 
 import functools
+import os
 import re
+import signal
 import unittest
 
 from cursors_drawn import CURSORS
 from window_pixels import wait_for_cursor
-from xsession import TEXT_DUMP_KEYS, Session, missing_tools
+from xsession import NEWEXP, TEXT_DUMP_KEYS, Session, missing_tools
 
 # Keys typed after the program has ended and before it started, to see that every key mode that
 # changes what they send (keypad transmit, cursor keys, Meta, kitty's keyboard flags) is put back.
@@ -45,6 +48,12 @@ KEYPAD_CASES = [
     ("Ctrl+KP_End", keys_for("123") + ["KP_Home", "KP_Right", "ctrl+KP_End", "9"], "19"),
     ("operators", ["KP_Subtract", "KP_Add", "KP_Multiply", "KP_Divide", "1"], "-+*/1"),
     ("bell keys", ["1", "KP_Up", "KP_Down", "KP_Prior", "KP_Next", "KP_Begin", "2"], "12"),
+    # Where the terminal sends the DEC keypad's codes (mlterm, urxvt), which its entry may name otherwise
+    # (mlterm's ka1 is keypad 1): the keys printed on the keypad. Insert mode is left again at the end.
+    ("the keypad's editing keys together",
+     [(keys_for("95") + ["KP_Home", "KP_Delete", "KP_Insert"] + keys_for("12") +
+       ["KP_End", "KP_Left", "KP_Left", "KP_Right", "KP_Up"], "125"),
+      (["KP_Insert", "KP_End", "7"], "1257")]),
 ]
 
 # Keypad cases an emulator cannot pass, with why.
@@ -84,13 +93,33 @@ class Scenarios:
             self.skipTest("not installed: " + " ".join(missing))
 
     def session(self, steps=None, cols=80, rows=25):
+        """The emulator running `steps(s)`, by default the program between two probes of the terminal."""
         s = Session(self.emulator, cols, rows)
         self.addCleanup(s.close)
-        s.start(steps(s) if steps else [s.program()])
+        s.start(steps(s) if steps else [s.probe("before"), s.program(), s.probe("after")])
         return s
 
-    def class_prompt(self, s):
-        screen = s.screen()
+    def assert_modes_as_found(self, s, before="before", after="after", run=""):
+        """After the program's end: the terminal mode (stty) and every mode the program sets (keypad
+        transmit, cursor keys, Meta, kitty's keyboard flags, the cursor's style and colour, shown) as
+        the terminal reported them before it."""
+        stty_before, stty_after = s.modes(run)
+        self.assertEqual(stty_before, stty_after, "stty -g")
+        self.assertEqual(comparable(s.answers(before)), comparable(s.answers(after)),
+                         "the terminal's answers to its queries")
+
+    def end_as_found(self, s, screen, by_signal=False):
+        """Ends the program with a break and a key, or with SIGTERM, whose handler puts the terminal back
+        (the quicker end), and finds the terminal as it was before it."""
+        if by_signal:
+            os.kill(s.program_pid(), signal.SIGTERM)
+            self.assertEqual(s.exit_status(), 128 + signal.SIGTERM)
+        else:
+            self.break_and_end(s, screen)
+        self.assert_modes_as_found(s)
+
+    def class_prompt(self, s, run=""):
+        screen = s.screen(run)
         screen.wait_for_text(23, "Press any key to continue")
         s.key("x")
         screen.wait_for_text(17, PROMPT)
@@ -116,10 +145,10 @@ class Scenarios:
         if self.emulator in TEXT_DUMP_KEYS:
             self.assertEqual(s.window_rows(), screen.rows(), "the window's own text against the replayed output")
 
-    def break_and_end(self, s, screen):
+    def break_and_end(self, s, screen, run=""):
         s.key("1", "2", "ctrl+c")
-        screen.wait_for_text(18, "Hit any key to return to system")
-        self.assertEqual(s.press_until_exit("k"), 0)
+        screen.wait_for(lambda rows: "Hit any key to return to system" in rows, what="the break")
+        self.assertEqual(s.press_until_exit("k", run=run), 0)
 
     def test_editing_keys(self):
         s = self.session()
@@ -129,6 +158,7 @@ class Scenarios:
         screen.wait_for(lambda rows: rows[16] == f"{PROMPT} 12" and screen.cursor() == (17, 15, True),
                         what="the cursor on the 2 of 12")
         self.cross_check(s, screen)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_keypad_keys(self):
         s = self.session()
@@ -141,6 +171,7 @@ class Scenarios:
         else:
             s.key("3", "KP_Enter")
             screen.wait_for_text(13, "Enter Race:")
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_bell_keys(self):
         s = self.session()
@@ -149,6 +180,7 @@ class Scenarios:
         s.key("1", "Up", "Next", "Down", "2")
         screen.wait_for_text(17, f"{PROMPT} 12")
         self.assertGreaterEqual(s.output().count(b"\x07") - bells, 3)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_alt_letter_and_digit(self):
         s = self.session()
@@ -157,6 +189,7 @@ class Scenarios:
         s.key("1", "alt+a", "alt+1", "2")
         screen.wait_for_text(17, f"{PROMPT} 12", timeout=5)  # short: in screen it is a known failure
         self.assertGreaterEqual(s.output().count(b"\x07") - bells, 2)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_break_puts_the_terminal_back(self):
         def steps(s):
@@ -171,27 +204,25 @@ class Scenarios:
         self.assertEqual(screen.rows()[16], f"{PROMPT} 12*Break*")
         self.cross_check(s, screen)
         self.assertEqual(s.press_until_exit("k"), 0)
-        before, after = s.modes()
-        self.assertEqual(before, after, "stty -g")
-        self.assertEqual(comparable(s.answers("before")), comparable(s.answers("after")),
-                         "the terminal's answers to its queries")
+        self.assert_modes_as_found(s)
         self.assertEqual(keys_before, s.record_keys("keys_after", PROBE_KEYS), "what the keys send")
         shows = [m.group(1) for m in re.finditer(rb"\x1b\[\?25([hl])", s.output())]
         self.assertEqual(shows[-1:], [b"h"], "the cursor is shown at the end")
 
     def test_cursor_is_light_grey_while_the_program_runs(self):
-        s = self.session(lambda s: [s.probe("before"), s.program()])
+        s = self.session()
         reported = s.answers("before")["cursor_colour"]
         screen = self.class_prompt(s)
         m = re.search(r"rgb:([0-9a-f]+)/([0-9a-f]+)/([0-9a-f]+)", reported)
         light_grey = m is not None and all(0x90 <= int(c[:2], 16) <= 0xE0 for c in m.groups())
         # Every emulator here answers the device attributes, so one that reports no cursor colour (urxvt,
-        # screen) gets the light grey too.
+        # screen, mlterm) gets the light grey too.
+        set_at_start = [] if light_grey else [LIGHT_GREY]
+        self.assertEqual(COLOUR_SETTING.findall(s.output()), set_at_start, f"the terminal reported {reported!r}")
+        self.end_as_found(s, screen)
         if light_grey:
-            self.assertEqual(COLOUR_SETTING.findall(s.output()), [], f"the terminal reported {reported!r}")
+            self.assertEqual(COLOUR_SETTING.findall(s.output()), [], "nothing to put back")
             return
-        self.assertEqual(COLOUR_SETTING.findall(s.output()), [LIGHT_GREY], f"the terminal reported {reported!r}")
-        self.break_and_end(s, screen)
         # Put back once, by the terminal's own default (OSC 112) whatever it reported (Alacritty reports
         # black and draws light grey). Which colour the window shows then is for
         # test_own_cursor_after_the_end.
@@ -211,6 +242,7 @@ class Scenarios:
                 if key:
                     s.key(key)
                 wait_for_cursor(s, *PROMPT_CURSOR, shape, drawn.colour)
+        self.end_as_found(s, screen, by_signal=True)
 
     def test_own_cursor_after_the_end(self):
         """The emulator's own cursor, shape and colour, on a cleared window before the program and after
@@ -219,31 +251,83 @@ class Scenarios:
         cursor_at = f"clear; tput cup {OWN_CURSOR[0] - 1} {OWN_CURSOR[1] - 1}"
 
         def steps(s):
-            return [f"{cursor_at}; touch {s.path('before')}", s.wait_step("go"), s.program(),
-                    f"{cursor_at}; touch {s.path('after')}"]
+            return [s.probe("before"), f"{cursor_at}; touch {s.path('cleared_before')}", s.wait_step("go"),
+                    s.program(), s.probe("after"), f"{cursor_at}; touch {s.path('cleared_after')}"]
 
         s = self.session(steps)
-        s.wait_file("before")
+        s.wait_file("cleared_before")
         wait_for_cursor(s, *OWN_CURSOR, "block", drawn.own_colour)
         s.touch("go")
-        self.break_and_end(s, self.class_prompt(s))
-        s.wait_file("after")
+        self.end_as_found(s, self.class_prompt(s))
+        s.wait_file("cleared_after")
         wait_for_cursor(s, *OWN_CURSOR, "block", drawn.own_colour)
 
     def test_window_after_the_end(self):
         """The window shows the program's last screen, and nothing the terminal did not take."""
         if self.emulator not in TEXT_DUMP_KEYS:
             self.skipTest("the emulator writes no dump of its window's text")
-        s = self.session()
+        # The probe after the program waits for the window's text: GNU screen shows a query it does not know.
+        s = self.session(lambda s: [s.probe("before"), s.program(), s.wait_step("read"), s.probe("after")])
         screen = self.class_prompt(s)
         self.break_and_end(s, screen)
         self.cross_check(s, screen)
+        s.touch("read")
+        self.assert_modes_as_found(s)
 
     def test_default_window_of_80x24(self):
         s = self.session(cols=80, rows=24)
         screen = s.screen()
         screen.wait_for_text(23, "Press any key to continue")
         self.assertEqual(screen.rows()[0], " " * 29 + "Tarvonel Exp Charts")
+        self.end_as_found(s, self.class_prompt(s), by_signal=True)
+
+
+def kill_program(sig):
+    def end(test, s, run):
+        test.class_prompt(s, run)
+        os.kill(s.program_pid(), sig)
+    return end
+
+
+def answer_n(test, s, run):
+    screen = test.class_prompt(s, run)
+    for prompt, typed in [(PROMPT, "1"), ("Enter Race:", "1"), ("Enter level to begin at:", "2"),
+                          ("Enter level to end at:", "3"), ("Another Chart? [Y/N]", "n")]:
+        screen.wait_for(lambda rows: any(row.rstrip() == prompt for row in rows), what=repr(prompt))
+        s.key(*keys_for(typed), "Return")
+
+
+# Every way out: (what, the command, what ends it, the exit status). A closed standard output is the
+# program's in `newexp | head -1`, where the screen goes to the pipe and Enter keeps the program writing.
+WAYS_OUT = [
+    ("the answer N", None, answer_n, 0),
+    ("a break", None, lambda test, s, run: test.break_and_end(s, test.class_prompt(s, run), run), 0),
+    ("SIGTERM", None, kill_program(signal.SIGTERM), 128 + signal.SIGTERM),
+    ("SIGHUP", None, kill_program(signal.SIGHUP), 128 + signal.SIGHUP),
+    ("a closed standard output", ["bash", "-c", '"$0" | head -1 > /dev/null; exit "${PIPESTATUS[0]}"', NEWEXP],
+     lambda test, s, run: s.press_until_exit("Return", run=run), 128 + signal.SIGPIPE),
+    ("the end of a redirected input", ["sh", "-c", 'exec "$0" < /dev/null', NEWEXP], lambda test, s, run: None, 0),
+]
+
+
+class EveryWayOut:
+    """The program ended each way out, one run after the other in the same window: after each, the
+    terminal as it was before it. (mlterm lost the end of the restore after OSC 112 ended by BEL, and
+    kept Alt sending Esc.)"""
+
+    def test_every_way_out_leaves_the_modes_as_found(self):
+        def steps(s):
+            out = [s.probe("probe0")]
+            for n, (_, command, _, _) in enumerate(WAYS_OUT, 1):
+                out += [s.program(command, run=f"run{n}"), s.probe(f"probe{n}")]
+            return out
+
+        s = self.session(steps)
+        for n, (what, _, end, status) in enumerate(WAYS_OUT, 1):
+            with self.subTest(what):
+                end(self, s, f"run{n}")
+                self.assertEqual(s.exit_status(run=f"run{n}"), status)
+                self.assert_modes_as_found(s, f"probe{n - 1}", f"probe{n}", run=f"run{n}")
 
 
 # What each emulator does not do yet, with what the test waits for.
@@ -252,6 +336,10 @@ KNOWN_FAILURES = {
     "urxvt": {
         "test_own_cursor_after_the_end": "urxvt ignores OSC 112 (and an empty OSC 12): its cursor stays light "
                                          "grey after the program",
+    },
+    "mlterm": {
+        "test_cursor_shapes": "mlterm ignores OSC 12 and draws its underline and bar cursors in the cell's "
+                              "default colour, black on the screen's black: in overwrite mode no cursor shows",
     },
     "screen": {
         # screen answers the Meta mode query for itself (not at all), and the xterm around it is not
@@ -272,11 +360,11 @@ def expected_failure(test):
     return unittest.expectedFailure(wrapper)
 
 
-def emulator_case(name):
+def emulator_case(name, *more):
     attributes = {"emulator": name}
     for method in KNOWN_FAILURES.get(name, {}):
         attributes[method] = expected_failure(getattr(Scenarios, method))
-    return type("In" + name.capitalize(), (Scenarios, unittest.TestCase), attributes)
+    return type("In" + name.capitalize(), (*more, Scenarios, unittest.TestCase), attributes)
 
 
 InXterm = emulator_case("xterm")
@@ -286,6 +374,7 @@ InKitty = emulator_case("kitty")
 InScreen = emulator_case("screen")
 InAlacritty = emulator_case("alacritty")
 InXfce4 = emulator_case("xfce4")
+InMlterm = emulator_case("mlterm", EveryWayOut)
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,7 +2,8 @@
 
 A Session starts one emulator on a fresh Xvfb display running a script of steps inside it: probe.py
 (the terminal's state), keyrec.py (the bytes of keys), and relay.py with the program, whose recorded
-output is replayed into a tmux pane of the same size to read the screen back. Every process a session
+output is replayed into a tmux pane of the same size to read the screen back. The program may run
+several times in one session, each run with a name of its own. Every process a session
 starts keeps its files in the session's folder, and ends when the session closes, however the test ends.
 """
 
@@ -109,7 +110,7 @@ class Session:
         self.env = private_environment(self.work)
         self.x = None
         self.proc = None
-        self.replay = None
+        self.replays = {}
         self.window = None
 
     # Steps run inside the emulator.
@@ -127,10 +128,16 @@ class Session:
     def touch(self, name):
         open(os.path.join(self.work, name), "w").close()
 
-    def program(self, command=None):
+    def program(self, command=None, run=""):
+        """A step that runs the program (or `command`) through the relay, its files in the folder of
+        the run named `run` (the session's own folder for the unnamed run)."""
         command = command or [NEWEXP]
-        return f"{PYTHON} {shlex.quote(os.path.join(HERE, 'relay.py'))} {shlex.quote(self.work)} " + \
+        os.makedirs(self.run_folder(run), exist_ok=True)
+        return f"{PYTHON} {shlex.quote(os.path.join(HERE, 'relay.py'))} {shlex.quote(self.run_folder(run))} " + \
             " ".join(shlex.quote(c) for c in command)
+
+    def run_folder(self, run=""):
+        return os.path.join(self.work, run)
 
     def path(self, name):
         return shlex.quote(os.path.join(self.work, name))
@@ -199,11 +206,11 @@ class Session:
             return json.load(f)
 
     # The program's screen, rebuilt from its recorded output.
-    def screen(self):
-        if self.replay is None:
-            self.wait_file("output")
-            self.replay = Replay(self.cols, self.rows_count, os.path.join(self.work, "output"))
-        return self.replay
+    def screen(self, run=""):
+        if run not in self.replays:
+            self.wait_file(os.path.join(run, "output"))
+            self.replays[run] = Replay(self.cols, self.rows_count, os.path.join(self.run_folder(run), "output"))
+        return self.replays[run]
 
     def window_rows(self, timeout=10.0):
         """The rows that the emulator's window shows (the xterm's around screen), from its own dump."""
@@ -225,30 +232,43 @@ class Session:
         return [os.path.join(self.work, n) for n in os.listdir(self.work)
                 if n.startswith(TEXT_DUMP) and not n.endswith(".partial")]
 
-    def output(self):
-        with open(os.path.join(self.work, "output"), "rb") as f:
+    def output(self, run=""):
+        with open(os.path.join(self.run_folder(run), "output"), "rb") as f:
             return f.read()
 
-    def press_until_exit(self, key, timeout=15.0):
+    def press_until_exit(self, key, timeout=15.0, run=""):
         """Presses `key` again and again until the program has ended (a key wait that first discards
         what was typed ahead takes one of them), and returns its exit status."""
-        path = os.path.join(self.work, "status")
+        path = os.path.join(self.run_folder(run), "status")
         deadline = time.time() + timeout
         while not os.path.exists(path) and time.time() < deadline:
             self.key(key)
-            for _ in range(10):
+            for _ in range(4):
                 if os.path.exists(path):
                     break
                 time.sleep(0.03)
-        return self.exit_status()
+        return self.exit_status(run=run)
 
-    def exit_status(self, timeout=15.0):
-        with open(self.wait_file("status", timeout)) as f:
+    def exit_status(self, timeout=15.0, run=""):
+        with open(self.wait_file(os.path.join(run, "status"), timeout)) as f:
             return int(f.read().strip())
 
-    def modes(self):
-        with open(os.path.join(self.work, "mode_before")) as b, open(os.path.join(self.work, "mode_after")) as a:
+    def modes(self, run=""):
+        """The terminal mode (stty -g) before the program's run and after it."""
+        folder = self.run_folder(run)
+        with open(os.path.join(folder, "mode_before")) as b, open(os.path.join(folder, "mode_after")) as a:
             return b.read().strip(), a.read().strip()
+
+    def program_pid(self):
+        """The process id of the program running in the session."""
+        for pid in processes.marked(self.work):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if f.read().split(b"\0")[0] == NEWEXP.encode():
+                        return pid
+            except OSError:
+                continue
+        raise AssertionError(f"{self.name}: the program is not running")
 
     def screen_sessions(self):
         """The process ids of the GNU screen sessions started here and still running: each names its socket
@@ -263,8 +283,8 @@ class Session:
     def close(self):
         """Ends every process the session started, on every way out of a test, and removes its folder."""
         try:
-            if self.replay is not None:
-                self.replay.close()
+            for replay in self.replays.values():
+                replay.close()
             processes.end(self.screen_sessions())
             if self.proc is not None and self.proc.poll() is None:
                 try:

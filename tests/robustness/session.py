@@ -363,7 +363,7 @@ KITTY = re.compile(rb"\x1b\[>5u|\x1b\[<u")
 SET_MODES = [
     ("keypad transmit", rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>"),
     ("Meta as Esc", rb"\x1b\[\?1036h", rb"\x1b\[\?1036l"),
-    ("cursor colour", rb"\x1b\]12;rgb:aaaa/aaaa/aaaa\x1b\\", rb"\x1b\]112\x07|\x1b\]12;(?!\?|rgb:aaaa/aaaa/aaaa\x1b)[!-~]+\x1b\\"),
+    ("cursor colour", rb"\x1b\]12;rgb:aaaa/aaaa/aaaa\x1b\\", rb"\x1b\]112\x1b\\|\x1b\]12;(?!\?|rgb:aaaa/aaaa/aaaa\x1b)[!-~]+\x1b\\"),
 ]
 CURSOR_SHAPE = re.compile(rb"\x1b\[(\d) q")
 CURSOR_SHOWN = re.compile(rb"\x1b\[\?25[hl]")

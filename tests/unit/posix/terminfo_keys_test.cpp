@@ -133,6 +133,24 @@ std::vector<NamedKey> named_keys(Numbering numbering) {
   return keys;
 }
 
+// The DEC keypad's application codes with the keys printed on the keypad, Num Lock off: what they are
+// on every terminal, whatever the entry's capability calls them.
+const std::vector<std::pair<std::string, TerminalKey>> kKeypadCodes = {
+    {"\x1bOp", named_key(KeyName::Ins)},   {"\x1bOq", named_key(KeyName::End)},  {"\x1bOr", named_key(KeyName::Down)},
+    {"\x1bOs", named_key(KeyName::PgDn)},  {"\x1bOt", named_key(KeyName::Left)}, {"\x1bOu", named_key(KeyName::Begin)},
+    {"\x1bOv", named_key(KeyName::Right)}, {"\x1bOw", named_key(KeyName::Home)}, {"\x1bOx", named_key(KeyName::Up)},
+    {"\x1bOy", named_key(KeyName::PgUp)},  {"\x1bOn", named_key(KeyName::Del)},  {"\x1bOM", named_key(KeyName::Enter)},
+    {"\x1bOj", character_key('*')},        {"\x1bOk", character_key('+')},       {"\x1bOl", character_key(',')},
+    {"\x1bOm", character_key('-')},        {"\x1bOo", character_key('/')},       {"\x1bOX", character_key('=')},
+};
+
+std::optional<TerminalKey> keypad_key(const std::string& bytes) {
+  for (const auto& [code, key] : kKeypadCodes) {
+    if (code == bytes) return key;
+  }
+  return std::nullopt;
+}
+
 // The key the decoder reads the whole of `bytes` as, if one.
 std::optional<TerminalKey> one_key(KeyDecoder& decoder, std::string_view bytes) {
   decoder.feed(bytes);
@@ -157,7 +175,9 @@ void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.term; }
 
 class EveryKeyString : public ::testing::TestWithParam<Entry> {};
 
-TEST_P(EveryKeyString, DecodesToTheKeyTheEntryNames) {
+// Every string decodes to the key its capability names, but the DEC keypad's codes, which are the keys
+// printed on the keypad.
+TEST_P(EveryKeyString, DecodesToItsKey) {
   const std::optional<Terminfo> terminfo = testing::terminfo_entry(GetParam().term);
   if (!terminfo) GTEST_SKIP() << "no terminfo entry for " << GetParam().term;
   KeyDecoder with_terminfo;
@@ -170,6 +190,11 @@ TEST_P(EveryKeyString, DecodesToTheKeyTheEntryNames) {
     SCOPED_TRACE(named.capability);
     const std::optional<TerminalKey> got = one_key(with_terminfo, *bytes);
     ASSERT_TRUE(got);
+    if (const std::optional<TerminalKey> printed = keypad_key(*bytes)) {
+      EXPECT_TRUE(same_key(*got, *printed)) << "a keypad code read as " << text(pc_key_press(*got));
+      ++checked;
+      continue;
+    }
     // A string that the entry gives two keys is read as one of them.
     const bool named_so = std::any_of(keys.begin(), keys.end(), [&](const NamedKey& other) {
       return same_key(*got, other.key) && terminfo->string_of(other.capability.c_str()) == bytes;
@@ -197,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"cons25", Numbering::Sco, false}, Entry{"teken-sc", Numbering::Sco, false},
                       Entry{"ms-vt100+", Numbering::Unknown, false}, Entry{"ms-vt-utf8", Numbering::Unknown, false},
                       Entry{"hpterm", Numbering::Unknown, false}, Entry{"xterm-hp", Numbering::Vt220, false},
-                      Entry{"mlterm2", Numbering::Xterm, false}, Entry{"nsterm-build309", Numbering::Vt220, false}),
+                      Entry{"mlterm2", Numbering::Xterm, false}, Entry{"nsterm-build309", Numbering::Vt220, false},
+                      Entry{"vt100", Numbering::Unknown, false}, Entry{"vt102", Numbering::Unknown, false},
+                      Entry{"putty", Numbering::Vt220, false}, Entry{"mlterm", Numbering::Unknown, false}),
     [](const auto& param_info) {
       std::string name = param_info.param.term;
       std::erase_if(name, [](char c) { return c == '-' || c == '+'; });
@@ -241,6 +268,33 @@ TEST(TerminfoKeyList, Vt52ArrowsAndPfKeysAreNotAltLetters) {
                                                   {"Alt-P", "\x1bp", ext(key::AltP)},
                                                   {"an xterm Up", "\x1b[A", ext(key::Up)},
                                               });
+}
+
+TEST(TerminfoKeyList, TheDecKeypadIsTheKeysPrintedOnItWhateverTheEntryCallsThem) {
+  // These entries give the keypad's codes to ka1 ... kc3 in the VT100's arrangement of the keypad, and
+  // vt100's and vt102's to kf5-kf10 too. Num Lock off, keypad 7 is Home, 1 End, 0 Ins, . Del, 5 nothing.
+  expect_in_terminals({"vt100", "vt102", "putty", "mlterm", "xterm-256color"},
+                      {
+                          {"keypad 1, End (ka1)", "\x1bOq", ext(key::End)},
+                          {"keypad 0, Ins (kc1)", "\x1bOp", ext(key::Ins)},
+                          {"keypad ., Del (kc3)", "\x1bOn", ext(key::Del)},
+                          {"keypad 3, PgDn (ka3)", "\x1bOs", ext(key::PgDn)},
+                          {"keypad 2, Down (kb2)", "\x1bOr", ext(key::Down)},
+                          {"keypad 7, Home (vt100's kf9)", "\x1bOw", ext(key::Home)},
+                          {"keypad 4, Left (kf5)", "\x1bOt", ext(key::Left)},
+                          {"keypad 5, nothing (kf6)", "\x1bOu", kUnrecognised},
+                          {"keypad 6, Right (kf7)", "\x1bOv", ext(key::Right)},
+                          {"keypad 8, Up (kf10)", "\x1bOx", ext(key::Up)},
+                          {"keypad 9, PgUp (kf0)", "\x1bOy", ext(key::PgUp)},
+                          {"keypad , (kf8)", "\x1bOl", chr(',')},
+                          {"keypad -", "\x1bOm", chr('-')},
+                          {"keypad Enter (kent)", "\x1bOM", chr(13)},
+                      });
+  // Their other strings still win: vt100's PF1-PF4 are its F1-F4.
+  expect_in_terminals({"vt100", "vt102"}, {{"PF1", "\x1bOP", ext(key::F1)}, {"PF4", "\x1bOS", ext(key::F1 + 3)}});
+  // Consoles whose keypad keys send no DEC code give some of those codes to function keys of their own.
+  expect_in_terminals({"386at", "qansi", "news-unk"}, {{"F9", "\x1bOX", ext(key::F1 + 8)}});
+  expect_in_terminals({"att5420"}, {{"F8", "\x1bOj", ext(key::F1 + 7)}});
 }
 
 TEST(TerminfoKeyList, ScoFunctionKeysAreNotTheCursorFinals) {

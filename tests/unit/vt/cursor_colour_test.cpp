@@ -41,5 +41,19 @@ TEST(CursorColour, TheGreySetIsLightGrey) {
   EXPECT_TRUE(is_light_grey(grey)) << grey;
 }
 
+// Ended as every terminal takes them whole: by ST (mlterm drops the sequence after an OSC of digits ended
+// by BEL), but OSC 112 under rxvt-unicode's types, where ST's backslash would show.
+TEST(CursorColour, StringsAreEndedAsEachTerminalTakesThemWhole) {
+  for (const std::string_view term : {"xterm-256color", "mlterm", "tmux-256color", "rxvt", ""}) {
+    EXPECT_EQ(cursor_colour_reset(term), "\x1b]112\x1b\\") << term;
+  }
+  for (const std::string_view term : {"rxvt-unicode", "rxvt-unicode-256color"}) {
+    EXPECT_EQ(cursor_colour_reset(term), "\x1b]112\x07") << term;
+  }
+  for (const std::string_view sent : {kCursorColourRequest, kCursorColourLightGrey})
+    EXPECT_TRUE(sent.ends_with("\x1b\\"));
+  EXPECT_EQ(cursor_colour_setting("rgb:1/2/3"), "\x1b]12;rgb:1/2/3\x1b\\");
+}
+
 }  // namespace
 }  // namespace newexp

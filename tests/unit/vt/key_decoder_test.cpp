@@ -358,6 +358,8 @@ TEST(KeyDecoder, ApplicationKeypadDigitsAreTheirKeysWithNumLockOff) {
       {"KP_Equal", "\x1bOX", chr('=')},
       {"KP_Enter", "\x1bOM", chr(13)},
       {"Ctrl-KP_Home, with a modifier", "\x1bO5w", ext(key::CtrlHome)},
+      {"Ctrl-KP_End, as mlterm sends it", "\x1bO0;5q", ext(key::CtrlEnd)},
+      {"Ctrl-Left, as mlterm2's entry names it", "\x1bO1;5D", ext(key::CtrlLeft)},
   });
 }
 
@@ -535,6 +537,10 @@ TEST(KeyDecoder, GarbageIsDiscardedWithoutEatingTheNextKey) {
       {"CSI cut by Enter", "\x1b[12\r", {kUnrecognised, chr('1'), chr('2'), chr(13)}},
       {"CSI cut by Esc", "\x1b[1;\x1b[A", {kUnrecognised, chr('1'), chr(';'), ext(key::Up)}},
       {"SS3 cut by Esc", "\x1bO5\x1bOP", {ext(key::AltQ + 8), chr('5'), ext(key::F1)}},
+      {"SS3 with three numbers",
+       "\x1bO1;5;5A",
+       {ext(key::AltQ + 8), chr('1'), chr(';'), chr('5'), chr(';'), chr('5'), chr('A')}},
+      {"SS3 with a long number", "\x1bO123A", {ext(key::AltQ + 8), chr('1'), chr('2'), chr('3'), chr('A')}},
       // Alt-P followed quickly by typing is not a control string.
       {"Alt-P and typing", "\x1bPab\r", {ext(key::AltQ + 9), chr('a'), chr('b'), chr(13)}},
   });
