@@ -18,9 +18,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import NEWEXP  # noqa: E402
-from pty_terminal import ALLOWED_SEQUENCES, terminal_env, unexpected_controls  # noqa: E402
+from pty_terminal import ALLOWED_SEQUENCES, SEQUENCE, terminal_env, unexpected_controls  # noqa: E402
 
 JOB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_shell.py")
+# How long the stand-in shell may take to start its job on a loaded machine: only a fault waits so long.
+STARTED_BOUND = 30.0
 QUERIES = b"\x1b[c"
 STYLE_REPLY = b"\x1bP1$r2 q\x1b\\"
 KEYBOARD_PROTOCOL_REPLY = b"\x1b[?0u"
@@ -54,16 +56,23 @@ def model_size(rows, cols):
     return (rows if rows in (43, 50) else 25), (40 if cols == 40 else 80)
 
 
+def least_terminal(model):
+    """The least terminal that shows a screen of `model` (rows, cols): one with all of its rows, or, for
+    the 80x25 screen, the 24-row window that terminals open with."""
+    return (24, 80) if model == (25, 80) else model
+
+
+def fits(rows, cols, model):
+    least_rows, least_cols = least_terminal(model)
+    return rows >= least_rows and cols >= least_cols
+
+
 def size_request(rows, cols, model):
-    """What the program shows when the terminal is too small for its screen, or None."""
-    model_rows, model_cols = model
-    if rows >= model_rows and cols >= model_cols:
+    """The whole request a terminal of rows x cols too small for the screen is to show, or None."""
+    if fits(rows, cols, model):
         return None
-    if model == (25, 80) and rows == 24 and cols >= 80:
-        return None  # shown through a 24-row window
-    least_rows = 24 if model_cols == 80 else model_rows
-    text = f"Please enlarge the terminal to at least {model_cols}x{least_rows} (it is {cols}x{rows})"
-    return text[:cols].encode()
+    least_rows, least_cols = least_terminal(model)
+    return f"Please enlarge the terminal to at least {least_cols}x{least_rows} (it is {cols}x{rows})".encode()
 
 
 class Session:
@@ -95,6 +104,9 @@ class Session:
         self.stderr = bytearray()
         self.status = None
         self.as_job = as_job
+        # The program starts after this, asks the terminal after its start, and waits at least half a
+        # second after asking for the answers.
+        self.launched = time.monotonic()
         err_r, err_w = os.pipe()
         self.err = err_r
         os.set_blocking(err_r, False)
@@ -117,7 +129,7 @@ class Session:
                                          start_new_session=True, pass_fds=(cmd_r, rep_w), preexec_fn=preexec)
             os.close(cmd_r)
             os.close(rep_w)
-            self.pid = int(self.wait_report("started").split()[1])
+            self.pid = int(self.wait_report("started", STARTED_BOUND).split()[1])
         else:
             self.commands = self.report_pipe = None
             if pipe_input:
@@ -311,16 +323,25 @@ class Session:
         except (BlockingIOError, OSError):
             return left
 
-    def answers_left(self, margin=0.1):
-        """The replies the terminal sent in time for the program (before its end, and before it stopped
-        waiting for them) that are still in the terminal's input."""
+    def answers_left(self, judged_before, paused=()):
+        """The terminal's answers still in its input after the end that the program had to read: those
+        it sent (first copies) before `judged_before`, the moment up to which the program certainly read
+        what came. An answer sent in one of the `paused` intervals (start, end or None), while the
+        program did not read the terminal (a stopped job, or one in the background), counts from the
+        interval's end."""
         if self.end_time is None:
             return []
         left = self.left_in_input()
-        late = [data for when, data in self.delivered + self.copies if when >= self.end_time - margin]
+
+        def readable_at(when):
+            for start, end in paused:
+                if start <= when and (end is None or when < end):
+                    return float("inf") if end is None else end
+            return when
+        late = [data for when, data in self.delivered + self.copies if readable_at(when) >= judged_before]
         # A piece of a few bytes could be anything typed: only pieces that can only be answers count.
         return [data for when, data in self.delivered
-                if len(data) >= 4 and when < self.end_time - margin and left.count(data) > late.count(data)]
+                if len(data) >= 4 and readable_at(when) < judged_before and left.count(data) > late.count(data)]
 
     def wait_end(self, timeout):
         return self.wait_until(self.ended, timeout)
@@ -357,8 +378,8 @@ class Session:
                     pass
 
 
-# What a session must leave behind.
-KITTY = re.compile(rb"\x1b\[>5u|\x1b\[<u")
+# What a session must leave behind. kitty's keyboard mode is pushed with its flags and popped.
+KITTY = re.compile(rb"\x1b\[>\d*u|\x1b\[<\d*u")
 # The other modes the program sets and undoes (xterm-256color's strings): (name, set, undone).
 SET_MODES = [
     ("keypad transmit", rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>"),
@@ -376,7 +397,7 @@ def mode_faults(output: bytes, reported_style=2, attributes_off=b"\x1b[0m"):
     faults = []
     depth = 0
     for m in KITTY.finditer(output):
-        depth += 1 if m.group() == b"\x1b[>5u" else -1
+        depth += 1 if m.group().startswith(b"\x1b[>") else -1
         if depth < 0:
             faults.append("keyboard mode popped without a push")
             depth = 0
@@ -422,7 +443,7 @@ def malformed(output: bytes, term="xterm-256color"):
 
 
 # Mode strings the program sends only to a terminal that answered for them.
-ASKED_FOR = [(rb"\x1b\[>1u", "keyboard protocol"), (rb"\x1b\[\?1036h", "Meta as Esc"),
+ASKED_FOR = [(rb"\x1b\[>\d*u", "keyboard protocol"), (rb"\x1b\[\?1036h", "Meta as Esc"),
              (rb"\x1b\]12;rgb:aaaa", "cursor colour"), (rb"\x1b\]112", "cursor colour reset")]
 
 
