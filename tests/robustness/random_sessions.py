@@ -387,7 +387,7 @@ class Driver:
             if not s.wait_end(END_BOUND):
                 self.fault("end", f"did not end within {END_BOUND:.0f} s after {how}")
                 return self.faults
-            s.pump(0.02)
+            s.read_to_the_end()
             self.check(how)
         finally:
             s.close()

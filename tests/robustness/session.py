@@ -21,8 +21,12 @@ from harness import NEWEXP  # noqa: E402
 from pty_terminal import ALLOWED_SEQUENCES, SEQUENCE, terminal_env, unexpected_controls  # noqa: E402
 
 JOB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_shell.py")
-# How long the stand-in shell may take to start its job on a loaded machine: only a fault waits so long.
+# How long the stand-in shell may take to start its job on a loaded machine, and how long the output
+# of an ended program may take to come through: only a fault waits so long.
 STARTED_BOUND = 30.0
+OUTPUT_BOUND = 10.0
+# Written on the terminal after the program's end: no program output holds a NUL byte.
+END_MARK = b"\0end of the session\0"
 QUERIES = b"\x1b[c"
 STYLE_REPLY = b"\x1bP1$r2 q\x1b\\"
 KEYBOARD_PROTOCOL_REPLY = b"\x1b[?0u"
@@ -345,6 +349,17 @@ class Session:
 
     def wait_end(self, timeout):
         return self.wait_until(self.ended, timeout)
+
+    def read_to_the_end(self, timeout=OUTPUT_BOUND):
+        """After the end: reads all that the program sent. A mark written on the terminal behind it comes
+        after its last byte (on a loaded machine those can take a while to come through); the mark is
+        left out of the output."""
+        start = len(self.output)
+        os.write(self.kept_slave, END_MARK)
+        self.wait_until(lambda: END_MARK in self.output[start:], timeout)
+        at = self.output.find(END_MARK, start)
+        if at >= 0:
+            del self.output[at:at + len(END_MARK)]
 
     # The job's side.
     def shell(self, command):
