@@ -100,6 +100,7 @@ class Session:
         self.held = bytearray()  # typed while a reply is on its way in pieces: comes after it
         self.delivered = []  # (when, bytes) of the replies the terminal sent, first copies only
         self.copies = []  # (when, bytes) of the copies it sent again
+        self.typed = []  # what was typed, which may hold the bytes of a piece of an answer too
         self.asked = None  # when the queries came
         self.end_time = None
         self.pipe_schedule = []  # (when, bytes) written to the standard input pipe later; None closes it
@@ -240,6 +241,7 @@ class Session:
 
     def type(self, data: bytes):
         """Keys typed: a terminal sends them before or after a reply, never inside one."""
+        self.typed.append(data)
         (self.held if self.scheduled else self.outbox).extend(data)
         self.pump()
 
@@ -343,9 +345,13 @@ class Session:
                     return float("inf") if end is None else end
             return when
         late = [data for when, data in self.delivered + self.copies if readable_at(when) >= judged_before]
+
+        def unexplained(data):
+            """Copies of `data` left that neither a late answer nor what was typed may hold."""
+            return left.count(data) - late.count(data) - sum(typed.count(data) for typed in self.typed)
         # A piece of a few bytes could be anything typed: only pieces that can only be answers count.
         return [data for when, data in self.delivered
-                if len(data) >= 4 and readable_at(when) < judged_before and left.count(data) > late.count(data)]
+                if len(data) >= 4 and readable_at(when) < judged_before and unexplained(data) > 0]
 
     def wait_end(self, timeout):
         return self.wait_until(self.ended, timeout)
