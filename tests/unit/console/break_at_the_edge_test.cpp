@@ -53,8 +53,10 @@ TEST(BreakAtTheEdge, BreakWrapsBehindAnEntryThatReachesTheRightEdge) {
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.status, 0);
     }
-    for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      EXPECT_EQ(row_text(console.screen(), c.first_row + static_cast<int>(i)), c.rows[i]) << "row " << c.first_row + i;
+    int row = c.first_row;
+    for (const std::string& expected : c.rows) {
+      EXPECT_EQ(row_text(console.screen(), row), expected) << "row " << row;
+      ++row;
     }
     EXPECT_EQ(console.position(), c.end);
   }
