@@ -93,6 +93,12 @@ class Session:
         self.kept_slave = os.dup(slave)  # what is left in the terminal's input is read through it
         self.set_size(rows, cols, slave)
         os.set_blocking(self.master, False)
+        # Keys typed into a loaded machine may reach the line discipline only after the program has put
+        # the terminal back; an interrupt character among them would then discard the output still on
+        # its way, the restoring bytes too (as on any terminal): with NOFLSH the test sees all of it.
+        mode = termios.tcgetattr(slave)
+        mode[3] |= termios.NOFLSH
+        termios.tcsetattr(slave, termios.TCSANOW, mode)
         self.mode_before = termios.tcgetattr(slave)
         self.output = bytearray()
         self.outbox = bytearray()
