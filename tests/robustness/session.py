@@ -350,10 +350,14 @@ class Session:
                 if start <= when and (end is None or when < end):
                     return float("inf") if end is None else end
             return when
-        late = [data for when, data in self.delivered + self.copies if readable_at(when) >= judged_before]
+        # A copy sent again need not be read: once every answer has come, the terminal's input is left
+        # alone.
+        late = [data for when, data in self.delivered if readable_at(when) >= judged_before]
+        late += [data for _, data in self.copies]
 
         def unexplained(data):
-            """Copies of `data` left that neither a late answer nor what was typed may hold."""
+            """Copies of `data` left that neither a late answer, nor one sent again, nor what was typed may
+            hold."""
             return left.count(data) - late.count(data) - sum(typed.count(data) for typed in self.typed)
         # A piece of a few bytes could be anything typed: only pieces that can only be answers count.
         return [data for when, data in self.delivered
