@@ -1,7 +1,6 @@
 #include "vt/renderer.hpp"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "vt/cp437.hpp"
@@ -16,14 +15,16 @@ constexpr int kMaxRewrittenGap = 4;
 // What the terminal shows where it was not erased: differs from every cell of the model.
 constexpr Cell kUnknownCell{0, 0};
 
-// The bytes that show the glyph of `ch`: ASCII as it is, the rest in UTF-8 or, without it, a
+// Appends the bytes that show the glyph of `ch`: ASCII as it is, the rest in UTF-8 or, without it, a
 // placeholder (a blank for the blank glyphs 0 and 255).
-std::string_view glyph_bytes(std::uint8_t ch, bool utf8) {
-  static constexpr std::string_view kAscii =
-      " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
-  if (ch >= 32 && ch < 127) return kAscii.substr(ch - 32, 1);
-  if (utf8) return cp437_utf8(ch);
-  return (ch == 0 || ch == 255) ? " " : "?";
+void append_glyph(std::uint8_t ch, bool utf8, std::string& out) {
+  if (ch >= 32 && ch < 127) {
+    out += static_cast<char>(ch);
+  } else if (utf8) {
+    out += cp437_utf8(ch);
+  } else {
+    out += (ch == 0 || ch == 255) ? ' ' : '?';
+  }
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void Renderer::move_to(int row, int col, std::string& out) {
         // No cursor-forward: the cells in between are written again.
         std::string rewrite;
         int c = cursor_.col;
-        for (; c < col && shadow(row, c) != kUnknownCell; ++c) rewrite += glyph_bytes(shadow(row, c).ch, caps_.utf8);
+        for (; c < col && shadow(row, c) != kUnknownCell; ++c) append_glyph(shadow(row, c).ch, caps_.utf8, rewrite);
         consider(rewrite, c == col);
       }
     }
@@ -122,7 +123,7 @@ bool Renderer::writable(int row, int col) const {
 }
 
 void Renderer::write_glyph(std::uint8_t ch, std::string& out) {
-  out += glyph_bytes(ch, caps_.utf8);
+  append_glyph(ch, caps_.utf8, out);
   if (cursor_.col < width_) {
     ++cursor_.col;
   } else if (wraps_at_once()) {

@@ -265,7 +265,7 @@ class Session:
         while self.pipe is not None and self.pipe_schedule and self.pipe_schedule[0][0] <= now:
             data = self.pipe_schedule[0][1]
             if data is None:
-                os.close(self.pipe)
+                self.proc.stdin.close()
                 self.proc.stdin = None
                 self.pipe = None
                 break
@@ -379,7 +379,10 @@ class Session:
 
     # The job's side.
     def shell(self, command):
-        os.write(self.commands, (command + "\n").encode())
+        try:
+            os.write(self.commands, (command + "\n").encode())
+        except BrokenPipeError:
+            pass  # the stand-in shell has ended with its job
 
     def signal(self, sig):
         if self.as_job:
@@ -401,7 +404,13 @@ class Session:
             except ProcessLookupError:
                 pass
         self.proc.wait()
-        for fd in (self.master, self.err, self.commands, self.report_pipe, self.kept_slave, self.pipe):
+        if self.proc.stdin is not None:
+            try:
+                self.proc.stdin.close()
+            except OSError:
+                pass
+            self.proc.stdin = None
+        for fd in (self.master, self.err, self.commands, self.report_pipe, self.kept_slave):
             if fd is not None:
                 try:
                     os.close(fd)
