@@ -49,7 +49,6 @@ ANSWER_WAIT = 0.5
 # The end of a piece of output that the shell's time cut off: an escape sequence or a UTF-8 character
 # begun and not finished.
 CUT_SEQUENCE = re.compile(rb"(?:\x1b(?:\[[0-?]*[ -/]*|[P\]][^\x07\x1b]*)?|[\xc0-\xff][\x80-\xbf]*)\Z")
-CUT_CHARACTER = re.compile(rb"\A[\x80-\xbf]+")
 
 
 OPERATING_SYSTEM_COMMAND = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)?")
@@ -286,8 +285,7 @@ class Driver:
         start = len(s.output)
         s.shell("fg")
         self.paused.append((stop_sent, time.monotonic()))
-        s.pump(0.02)
-        self.shell_time.append((stopped_at, len(s.output)))
+        self.shell_time.append((stopped_at, start))
         self.expect_shown(start, "a stop and fg")
 
     ACTIONS = ["text", "text", "key", "key", "truncated", "paste", "noise", "resize", "resize", "interrupt",
@@ -394,23 +392,28 @@ class Driver:
         return self.faults
 
     def programs_segments(self):
-        """The output less what came in the shell's time, in the pieces between. A piece that the shell's
-        time cut short loses the sequence or character begun at its end, the next one the rest of a
-        character at its start. A program that ends by itself ends its output with the sequences that
-        put the terminal back: what follows them is the line discipline's echo of keys typed and not
-        read (it echoes Esc as "^["), which a shell would show too."""
-        kept, at = [], 0
+        """The program's own output, in the pieces between the shell's times (from a stop to the fg that
+        follows, or from a terminating signal on), where the shell writes and the line discipline echoes
+        what comes: keys typed before may reach it only then on a loaded machine. A piece that a stop
+        or a signal cut short loses the sequence or character begun at its end. After an fg the program
+        takes the terminal and then writes its modes, so its piece begins at the first escape sequence:
+        the shell's lines and the echo, which shows Esc as "^[", hold none. A program that ends by itself
+        ends with the sequences that put the terminal back: what follows them is echo too."""
+        out = bytes(self.session.output)
+        pieces, at = [], 0
         for start, end in self.shell_time:
-            kept.append(CUT_SEQUENCE.sub(b"", bytes(self.session.output[at:start])))
-            at = len(self.session.output) if end is None else end
-        rest = bytes(self.session.output[at:])
-        if self.shell_time:
-            rest = CUT_CHARACTER.sub(b"", rest)
+            pieces.append(CUT_SEQUENCE.sub(b"", out[at:start]))
+            if end is None:
+                return pieces
+            at = out.find(b"\x1b", end)
+            if at < 0:
+                return pieces
+        rest = out[at:]
         last = rest.rfind(b"\x1b")
-        if self.ending_signal_at is None and last >= 0:
+        if last >= 0:
             sequence = (VT52 if self.term == "vt52" else SEQUENCE).match(rest, last)
             rest = rest[:sequence.end() if sequence else last]
-        return kept + [rest]
+        return pieces + [rest]
 
     def programs_output(self):
         return b"".join(self.programs_segments())
