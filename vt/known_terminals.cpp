@@ -60,7 +60,8 @@ constexpr std::array<KnownTerminal, 15> kKnownTerminals = {{
     {Mark::VariableIs, "TERM_PROGRAM", "ghostty"},
 }};
 
-// The TERM values under which these terminals run programs: their own xterm-compatible names.
+// The TERM values under which these terminals run programs: xterm's names, which they set themselves,
+// and the entries of VTE and Konsole, which their users may choose.
 constexpr std::array<std::string_view, 3> kMarkedTermPrefixes = {"xterm", "vte", "konsole"};
 
 bool names_terminal(std::string_view answer, std::string_view name) {

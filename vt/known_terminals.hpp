@@ -17,9 +17,10 @@ bool version_draws_cursor_styles(std::string_view version_answer);
 using EnvironmentLookup = std::function<std::optional<std::string_view>(std::string_view name)>;
 
 // Where the terminal gave no version answer: whether its TERM or the environment shows one that draws
-// the styles. A variable counts only under a TERM of the xterm family, the one such terminals set
-// themselves: under another TERM (screen*, tmux*, linux, or one chosen for another terminal) the
-// variable, inherited, tells of a terminal that is not the one written to.
+// the styles. A variable counts only under a TERM of the xterm, VTE or Konsole kind (xterm*, vte*,
+// konsole*), the ones such terminals run programs under: under another TERM (screen*, tmux*, linux,
+// or one chosen for another terminal) the variable, inherited, tells of a terminal that is not the one
+// written to.
 bool identity_draws_cursor_styles(std::string_view term, const EnvironmentLookup& environment);
 
 }  // namespace newexp

@@ -15,6 +15,18 @@ constexpr int kMaxRewrittenGap = 4;
 // What the terminal shows where it was not erased: differs from every cell of the model.
 constexpr Cell kUnknownCell{0, 0};
 
+// Appends the bytes that show the glyph of `ch`: ASCII as it is, the rest in UTF-8 or, without it, a
+// placeholder (a blank for the blank glyphs 0 and 255).
+void append_glyph(std::uint8_t ch, bool utf8, std::string& out) {
+  if (ch >= 32 && ch < 127) {
+    out += static_cast<char>(ch);
+  } else if (utf8) {
+    out += cp437_utf8(ch);
+  } else {
+    out += (ch == 0 || ch == 255) ? ' ' : '?';
+  }
+}
+
 }  // namespace
 
 Renderer::Renderer(TerminalCaps caps) : caps_(std::move(caps)) {}
@@ -80,13 +92,9 @@ void Renderer::move_to(int row, int col, std::string& out) {
       if (ahead.empty()) {
         // No cursor-forward: the cells in between are written again.
         std::string rewrite;
-        for (int c = cursor_.col; c < col; ++c) {
-          const Cell& cell = shadow(row, c);
-          if (cell == kUnknownCell) break;
-          rewrite += cell.ch >= 32 && cell.ch < 127 ? std::string(1, static_cast<char>(cell.ch))
-                                                    : (caps_.utf8 ? cp437_utf8(cell.ch) : std::string(1, '?'));
-        }
-        consider(rewrite, static_cast<int>(rewrite.size()) >= col - cursor_.col);
+        int c = cursor_.col;
+        for (; c < col && shadow(row, c) != kUnknownCell; ++c) append_glyph(shadow(row, c).ch, caps_.utf8, rewrite);
+        consider(rewrite, c == col);
       }
     }
     if (cursor_.col != 0 && col < cursor_.col) {
@@ -115,13 +123,7 @@ bool Renderer::writable(int row, int col) const {
 }
 
 void Renderer::write_glyph(std::uint8_t ch, std::string& out) {
-  if (ch >= 32 && ch < 127) {
-    out += static_cast<char>(ch);
-  } else if (caps_.utf8) {
-    out += cp437_utf8(ch);
-  } else {
-    out += (ch == 0 || ch == 255) ? ' ' : '?';
-  }
+  append_glyph(ch, caps_.utf8, out);
   if (cursor_.col < width_) {
     ++cursor_.col;
   } else if (wraps_at_once()) {

@@ -248,20 +248,19 @@ void Terminal::present(const Screen& screen, ScreenChanges changes) {
   write_all(out_);
 }
 
-// The screen does not fit: one line asks for a larger terminal, and the model is drawn again in full
-// once it fits (the resize signal brings the program here).
+// The screen does not fit: the terminal is asked to grow to the least size that shows it, and the model
+// is drawn again in full once it does (the resize signal brings the program here).
 void Terminal::show_size_request(const Screen& screen, TerminalSize now) {
   if (size_request_shown_ && now.rows == request_size_.rows && now.cols == request_size_.cols) return;
-  // The least size that shows a screen of this width: 80 columns show through a 24-row window.
-  const int least_rows = screen.width() >= 80 ? 24 : screen.height();
-  std::string request = "Please enlarge the terminal to at least " + std::to_string(screen.width()) + "x" +
-                        std::to_string(least_rows) + " (it is " + std::to_string(now.cols) + "x" +
-                        std::to_string(now.rows) + ")";
   const TerminalCaps& caps = renderer_.caps();
-  // A glyph in the last cell of the last row would scroll a terminal that wraps at once.
   const bool wraps_at_once = caps.auto_margin && !caps.pending_wrap;
-  const int room = std::max(0, now.rows <= 1 && wraps_at_once ? now.cols - 1 : now.cols);
-  if (static_cast<int>(request.size()) > room) request.resize(static_cast<std::size_t>(room));
+  std::string request;
+  const std::vector<std::string> lines =
+      size_request_lines(screen.width(), screen.height(), now.rows, now.cols, !wraps_at_once);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) request += caps.move(static_cast<int>(i) + 1, 1);
+    request += lines[i];
+  }
   const std::string erase = caps.erase_screen.empty() ? caps.move(1, 1) : caps.erase_screen;
   write_all(caps.full_scroll_region(now.rows) + caps.attributes_off + erase + request + caps.cursor_hide);
   size_request_shown_ = true;

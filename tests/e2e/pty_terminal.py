@@ -81,9 +81,9 @@ class PtyRun:
     plays a terminal that never answers, which the program waits out at its end."""
 
     def __init__(self, stdin_data=None, term="xterm-256color", answer_style=None, answer_keyboard_protocol=False,
-                 answer_queries=True, arguments=(), answer_version=None, env=None, cols=80):
+                 answer_queries=True, arguments=(), answer_version=None, env=None, cols=80, rows=25):
         self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, cols, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         env = terminal_env(term, env)
         stdin = subprocess.PIPE if stdin_data is not None else slave
         self.proc = subprocess.Popen([NEWEXP, *arguments], stdin=stdin, stdout=slave, stderr=slave, env=env,

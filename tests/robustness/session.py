@@ -18,9 +18,15 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import NEWEXP  # noqa: E402
-from pty_terminal import ALLOWED_SEQUENCES, terminal_env, unexpected_controls  # noqa: E402
+from pty_terminal import ALLOWED_SEQUENCES, SEQUENCE, terminal_env, unexpected_controls  # noqa: E402
 
 JOB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_shell.py")
+# How long the stand-in shell may take to start its job on a loaded machine, and how long the output
+# of an ended program may take to come through: only a fault waits so long.
+STARTED_BOUND = 30.0
+OUTPUT_BOUND = 10.0
+# Written on the terminal after the program's end: no program output holds a NUL byte.
+END_MARK = b"\0end of the session\0"
 QUERIES = b"\x1b[c"
 STYLE_REPLY = b"\x1bP1$r2 q\x1b\\"
 KEYBOARD_PROTOCOL_REPLY = b"\x1b[?0u"
@@ -54,16 +60,23 @@ def model_size(rows, cols):
     return (rows if rows in (43, 50) else 25), (40 if cols == 40 else 80)
 
 
+def least_terminal(model):
+    """The least terminal that shows a screen of `model` (rows, cols): one with all of its rows, or, for
+    the 80x25 screen, the 24-row window that terminals open with."""
+    return (24, 80) if model == (25, 80) else model
+
+
+def fits(rows, cols, model):
+    least_rows, least_cols = least_terminal(model)
+    return rows >= least_rows and cols >= least_cols
+
+
 def size_request(rows, cols, model):
-    """What the program shows when the terminal is too small for its screen, or None."""
-    model_rows, model_cols = model
-    if rows >= model_rows and cols >= model_cols:
+    """The whole request a terminal of rows x cols too small for the screen is to show, or None."""
+    if fits(rows, cols, model):
         return None
-    if model == (25, 80) and rows == 24 and cols >= 80:
-        return None  # shown through a 24-row window
-    least_rows = 24 if model_cols == 80 else model_rows
-    text = f"Please enlarge the terminal to at least {model_cols}x{least_rows} (it is {cols}x{rows})"
-    return text[:cols].encode()
+    least_rows, least_cols = least_terminal(model)
+    return f"Please enlarge the terminal to at least {least_cols}x{least_rows} (it is {cols}x{rows})".encode()
 
 
 class Session:
@@ -80,6 +93,12 @@ class Session:
         self.kept_slave = os.dup(slave)  # what is left in the terminal's input is read through it
         self.set_size(rows, cols, slave)
         os.set_blocking(self.master, False)
+        # Keys typed into a loaded machine may reach the line discipline only after the program has put
+        # the terminal back; an interrupt character among them would then discard the output still on
+        # its way, the restoring bytes too (as on any terminal): with NOFLSH the test sees all of it.
+        mode = termios.tcgetattr(slave)
+        mode[3] |= termios.NOFLSH
+        termios.tcsetattr(slave, termios.TCSANOW, mode)
         self.mode_before = termios.tcgetattr(slave)
         self.output = bytearray()
         self.outbox = bytearray()
@@ -87,6 +106,7 @@ class Session:
         self.held = bytearray()  # typed while a reply is on its way in pieces: comes after it
         self.delivered = []  # (when, bytes) of the replies the terminal sent, first copies only
         self.copies = []  # (when, bytes) of the copies it sent again
+        self.typed = []  # what was typed, which may hold the bytes of a piece of an answer too
         self.asked = None  # when the queries came
         self.end_time = None
         self.pipe_schedule = []  # (when, bytes) written to the standard input pipe later; None closes it
@@ -95,6 +115,9 @@ class Session:
         self.stderr = bytearray()
         self.status = None
         self.as_job = as_job
+        # The program starts after this, asks the terminal after its start, and waits at least half a
+        # second after asking for the answers.
+        self.launched = time.monotonic()
         err_r, err_w = os.pipe()
         self.err = err_r
         os.set_blocking(err_r, False)
@@ -117,7 +140,7 @@ class Session:
                                          start_new_session=True, pass_fds=(cmd_r, rep_w), preexec_fn=preexec)
             os.close(cmd_r)
             os.close(rep_w)
-            self.pid = int(self.wait_report("started").split()[1])
+            self.pid = int(self.wait_report("started", STARTED_BOUND).split()[1])
         else:
             self.commands = self.report_pipe = None
             if pipe_input:
@@ -224,6 +247,7 @@ class Session:
 
     def type(self, data: bytes):
         """Keys typed: a terminal sends them before or after a reply, never inside one."""
+        self.typed.append(data)
         (self.held if self.scheduled else self.outbox).extend(data)
         self.pump()
 
@@ -241,7 +265,7 @@ class Session:
         while self.pipe is not None and self.pipe_schedule and self.pipe_schedule[0][0] <= now:
             data = self.pipe_schedule[0][1]
             if data is None:
-                os.close(self.pipe)
+                self.proc.stdin.close()
                 self.proc.stdin = None
                 self.pipe = None
                 break
@@ -311,23 +335,54 @@ class Session:
         except (BlockingIOError, OSError):
             return left
 
-    def answers_left(self, margin=0.1):
-        """The replies the terminal sent in time for the program (before its end, and before it stopped
-        waiting for them) that are still in the terminal's input."""
+    def answers_left(self, judged_before, paused=()):
+        """The terminal's answers still in its input after the end that the program had to read: those
+        it sent (first copies) before `judged_before`, the moment up to which the program certainly read
+        what came. An answer sent in one of the `paused` intervals (start, end or None), while the
+        program did not read the terminal (a stopped job, or one in the background), counts from the
+        interval's end."""
         if self.end_time is None:
             return []
         left = self.left_in_input()
-        late = [data for when, data in self.delivered + self.copies if when >= self.end_time - margin]
+
+        def readable_at(when):
+            for start, end in paused:
+                if start <= when and (end is None or when < end):
+                    return float("inf") if end is None else end
+            return when
+        # A copy sent again need not be read: once every answer has come, the terminal's input is left
+        # alone.
+        late = [data for when, data in self.delivered if readable_at(when) >= judged_before]
+        late += [data for _, data in self.copies]
+
+        def unexplained(data):
+            """Copies of `data` left that neither a late answer, nor one sent again, nor what was typed may
+            hold."""
+            return left.count(data) - late.count(data) - sum(typed.count(data) for typed in self.typed)
         # A piece of a few bytes could be anything typed: only pieces that can only be answers count.
         return [data for when, data in self.delivered
-                if len(data) >= 4 and when < self.end_time - margin and left.count(data) > late.count(data)]
+                if len(data) >= 4 and readable_at(when) < judged_before and unexplained(data) > 0]
 
     def wait_end(self, timeout):
         return self.wait_until(self.ended, timeout)
 
+    def read_to_the_end(self, timeout=OUTPUT_BOUND):
+        """After the end: reads all that the program sent. A mark written on the terminal behind it comes
+        after its last byte (on a loaded machine those can take a while to come through); the mark is
+        left out of the output."""
+        start = len(self.output)
+        os.write(self.kept_slave, END_MARK)
+        self.wait_until(lambda: END_MARK in self.output[start:], timeout)
+        at = self.output.find(END_MARK, start)
+        if at >= 0:
+            del self.output[at:at + len(END_MARK)]
+
     # The job's side.
     def shell(self, command):
-        os.write(self.commands, (command + "\n").encode())
+        try:
+            os.write(self.commands, (command + "\n").encode())
+        except BrokenPipeError:
+            pass  # the stand-in shell has ended with its job
 
     def signal(self, sig):
         if self.as_job:
@@ -349,7 +404,13 @@ class Session:
             except ProcessLookupError:
                 pass
         self.proc.wait()
-        for fd in (self.master, self.err, self.commands, self.report_pipe, self.kept_slave, self.pipe):
+        if self.proc.stdin is not None:
+            try:
+                self.proc.stdin.close()
+            except OSError:
+                pass
+            self.proc.stdin = None
+        for fd in (self.master, self.err, self.commands, self.report_pipe, self.kept_slave):
             if fd is not None:
                 try:
                     os.close(fd)
@@ -357,8 +418,8 @@ class Session:
                     pass
 
 
-# What a session must leave behind.
-KITTY = re.compile(rb"\x1b\[>5u|\x1b\[<u")
+# What a session must leave behind. kitty's keyboard mode is pushed with its flags and popped.
+KITTY = re.compile(rb"\x1b\[>\d*u|\x1b\[<\d*u")
 # The other modes the program sets and undoes (xterm-256color's strings): (name, set, undone).
 SET_MODES = [
     ("keypad transmit", rb"\x1b\[\?1h\x1b=", rb"\x1b\[\?1l\x1b>"),
@@ -376,7 +437,7 @@ def mode_faults(output: bytes, reported_style=2, attributes_off=b"\x1b[0m"):
     faults = []
     depth = 0
     for m in KITTY.finditer(output):
-        depth += 1 if m.group() == b"\x1b[>5u" else -1
+        depth += 1 if m.group().startswith(b"\x1b[>") else -1
         if depth < 0:
             faults.append("keyboard mode popped without a push")
             depth = 0
@@ -422,7 +483,7 @@ def malformed(output: bytes, term="xterm-256color"):
 
 
 # Mode strings the program sends only to a terminal that answered for them.
-ASKED_FOR = [(rb"\x1b\[>1u", "keyboard protocol"), (rb"\x1b\[\?1036h", "Meta as Esc"),
+ASKED_FOR = [(rb"\x1b\[>\d*u", "keyboard protocol"), (rb"\x1b\[\?1036h", "Meta as Esc"),
              (rb"\x1b\]12;rgb:aaaa", "cursor colour"), (rb"\x1b\]112", "cursor colour reset")]
 
 

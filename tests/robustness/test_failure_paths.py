@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 from session import NEWEXP, Session, mode_faults
-from test_start_end_windows import each_call, short_session
+from test_start_end_windows import END_BOUND, each_call, press_until_the_end, short_session
 
 
 def sanitized_build():
@@ -29,9 +29,9 @@ class FailurePaths(unittest.TestCase):
         return s
 
     def assert_failed_clearly(self, s, message):
-        self.assertTrue(s.wait_end(2.0), "the program did not end")
+        self.assertTrue(s.wait_end(END_BOUND), "the program did not end")
         self.assertEqual(s.status, 1)
-        s.pump(0.02)
+        s.read_to_the_end()
         self.assertIn(message, bytes(s.stderr))
         self.assertEqual(s.mode_now(), s.mode_before, "stty settings")
         self.assertEqual(mode_faults(bytes(s.output)), [])
@@ -47,13 +47,11 @@ class FailurePaths(unittest.TestCase):
         s = self.session(["-e", "trace=ioctl", "-e", "inject=ioctl:error=EIO:when=2"])
         for prompt, key in [(b"Press any key to continue", b" "), (b"Enter Class:", b"1\r"),
                             (b"Enter Race:", b"\x03")]:
-            self.assertTrue(s.wait_until(lambda: prompt in s.output, 2.0), prompt)
+            self.assertTrue(s.wait_until(lambda: prompt in s.output, END_BOUND), prompt)
             s.type(key)
-        self.assertTrue(s.wait_until(lambda: b"Hit any key to return to system" in s.output, 2.0))
-        for _ in range(12):  # a key that falls into the pause before the wait is not taken
-            if s.wait_end(0.25):
-                break
-            s.type(b"x")
+        self.assertTrue(s.wait_until(lambda: b"Hit any key to return to system" in s.output, END_BOUND))
+        press_until_the_end(s)
+        s.read_to_the_end()
         self.assertEqual(s.status, 0)
         self.assertEqual(s.mode_now(), s.mode_before, "stty settings")
         self.assertEqual(mode_faults(bytes(s.output)), [])

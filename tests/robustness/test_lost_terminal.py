@@ -81,7 +81,7 @@ class StalledTerminal(Base):
 
 class StoppedJob(Base):
     def assert_put_back(self, s):
-        s.pump(0.05)
+        s.read_to_the_end()
         self.assertEqual(s.mode_now(), s.mode_before, "stty settings")
         self.assertEqual(mode_faults(bytes(s.output)), [])
 
@@ -126,7 +126,7 @@ class LongRestore(Base):
             start = len(s.output)
             s.signal(signal.SIGTERM)
             self.assert_ends_within_a_second(s, {-signal.SIGTERM})
-            s.pump(0.05)
+            s.read_to_the_end()
         sent = bytes(s.output[start:])
         self.assertTrue(sent.endswith(b"\x1b[0m" * 150 + b"\x1b[?12l\x1b[?25h"),
                         f"{len(sent)} bytes sent, ending {sent[-40:]!r}")

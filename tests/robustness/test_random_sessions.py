@@ -4,7 +4,7 @@ leader: after each, the terminal must be as it was found and the output well for
 import os
 import unittest
 
-from random_sessions import Driver, run_sessions
+from random_sessions import Driver, replay_hint, run_sessions
 
 SESSIONS = int(os.environ.get("NEWEXP_SESSIONS", "300"))
 
@@ -12,11 +12,17 @@ SESSIONS = int(os.environ.get("NEWEXP_SESSIONS", "300"))
 class RandomSessions(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.found = run_sessions(range(SESSIONS))
+        cls.described = {}
+        cls.found = run_sessions(range(SESSIONS), described=cls.described)
 
     def assert_none(self, check):
+        """No session with a fault of `check`; a failure names each seed, the steps of the first, and how
+        to replay it."""
         faults = self.found.get(check, [])
-        self.assertEqual(faults, [], f"{len(faults)} sessions: " + "; ".join(f"seed {s}: {t}" for s, t in faults[:10]))
+        if faults:
+            first = faults[0][0]
+            self.fail(f"{len(faults)} sessions: " + "; ".join(f"seed {s}: {t}" for s, t in faults[:10]) +
+                      f"\nseed {first}: {self.described[first]}\n{replay_hint(first)}")
 
     def test_every_session_ends_in_time(self):
         self.assert_none("end")
@@ -33,7 +39,7 @@ class RandomSessions(unittest.TestCase):
     def test_modes_put_back_as_often_as_set(self):
         self.assert_none("modes")
 
-    def test_size_request_redrawn_after_continue_and_resize(self):
+    def test_a_resize_or_continue_shows_the_screen_or_asks_for_the_size_it_needs(self):
         self.assert_none("redraw")
 
     def test_output_well_formed(self):
@@ -67,7 +73,9 @@ class FaultSeeds(unittest.TestCase):
     def test_seeds_that_found_faults(self):
         for seed, check, what in FAULT_SEEDS:
             with self.subTest(seed=seed, what=what):
-                self.assertEqual([t for c, t in Driver(seed, variants=False).run() if c == check], [])
+                driver = Driver(seed, variants=False)
+                faults = [t for c, t in driver.run() if c == check]
+                self.assertEqual(faults, [], f"{driver.describe()} (variants off)")
 
 
 if __name__ == "__main__":

@@ -7,9 +7,22 @@ import os
 import shutil
 import signal
 import tempfile
+import time
 import unittest
 
 from session import Session, mode_faults
+
+# How long the end may take after what ends the program, on a loaded machine: only a fault waits so long.
+END_BOUND = 20.0
+
+
+def press_until_the_end(s, keys=b"x"):
+    """Types `keys` until the program has ended (a key that falls into the pause before the break's wait
+    for a key is dropped)."""
+    deadline = time.monotonic() + END_BOUND
+    while not s.wait_end(0.25) and time.monotonic() < deadline:
+        s.type(keys)
+
 
 def short_session(strace):
     """A short session (banner, key, break, key) under strace: its exit status, what it left behind
@@ -25,13 +38,12 @@ def short_session(strace):
                 break
             if key:
                 s.type(key)
-        for _ in range(12):  # the first keys may fall into the pause before the wait for a key
-            if s.wait_end(0.25):
-                break
-            s.type(b"x")
+        # A Ctrl-C too, for a program that is still at the entry (its prompt came late): it breaks, and
+        # at the break's wait it is the key that ends the program.
+        press_until_the_end(s, b"\x03x")
         if not s.ended():
             s.status = "still running"
-        s.pump(0.02)
+        s.read_to_the_end()
         return s.status, faults_of(s), bytes(s.stderr)
     finally:
         s.close()

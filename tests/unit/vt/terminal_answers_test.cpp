@@ -82,6 +82,9 @@ TEST(KnownTerminals, TermAndTheEnvironmentShowTheTerminalUnderItsOwnTerm) {
       {"xterm-256color", {{"KITTY_WINDOW_ID", "1"}}, true},
       {"xterm-256color", {{"VTE_VERSION", "6800"}}, true},
       {"xterm-256color", {{"VTE_VERSION", "3803"}}, false},  // before VTE 0.39
+      {"xterm-256color", {{"VTE_VERSION", "3899"}}, false},
+      {"vte-256color", {{"VTE_VERSION", "3900"}}, true},
+      {"konsole", {{"KONSOLE_VERSION", "180799"}}, false},
       {"xterm-256color", {{"VTE_VERSION", "new"}}, false},
       {"xterm-256color", {{"KONSOLE_VERSION", "220401"}}, true},
       {"konsole-256color", {{"KONSOLE_VERSION", "180800"}}, true},
