@@ -48,8 +48,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "reach it, exact to the last digit, for any of its 15 classes and 11\n"
   "races. It runs on its own 80x25 text screen in the terminal, with a line\n"
   "editor for every entry, or as text through pipes.")
-# The same commit makes the same package at any time and under any umask: cpack gives the files the
-# time of SOURCE_DATE_EPOCH, found when it runs (cmake/source_date_epoch.cmake), and every folder 0755.
+# The same commit makes the same package at any time: cpack gives the files the time of
+# SOURCE_DATE_EPOCH, found when it runs (cmake/source_date_epoch.cmake), and every folder 0755 whatever
+# the umask. Only the modes of the .deb's three ar members follow the umask (the release runs cpack
+# under umask 022).
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY CONTENT [[
 include("@PROJECT_SOURCE_DIR@/cmake/source_date_epoch.cmake")
 newexp_source_date_epoch("@PROJECT_SOURCE_DIR@" epoch)
