@@ -1,5 +1,5 @@
 """The command line: --help and --version print and end without touching the terminal; anything else is
-refused; the version is the build's wherever it shows."""
+refused; --version names the release, and the banner keeps the program's own version."""
 
 import os
 import subprocess
@@ -53,9 +53,9 @@ class Arguments(unittest.TestCase):
 
 
 class Version(unittest.TestCase):
-    def test_the_build_version_is_in_the_banner(self):
+    def test_the_banner_keeps_the_programs_own_version_whatever_the_releases(self):
         out, _, _ = run_piped(b"")
-        self.assertEqual(out.split(b"\r\n")[2].strip().decode(), f"Version {VERSION}")
+        self.assertEqual(out.split(b"\r\n")[2].strip().decode(), "Version 1.1")
 
 
 if __name__ == "__main__":
