@@ -32,11 +32,11 @@ def entries(name, path):
     return found
 
 
-def write_zip(out, top, epoch, specs):
+def write_zip(out, top, epoch, members):
     stamp = time.gmtime(max(int(epoch), 315532800))[:6]  # a zip's times start in 1980
     files = []
-    for spec in specs:
-        name, _, path = spec.partition("=")
+    for member in members:
+        name, _, path = member.partition("=")
         files += entries(name, path)
     files = sorted((f"{top}/{name}", path) for name, path in files)
     folders = sorted({name[:i + 1] for name, _ in files for i, c in enumerate(name) if c == "/"})
@@ -67,8 +67,8 @@ def write(out, data: bytes):
 
 def main(command, *arguments):
     if command == "zip":
-        out, top, epoch, *specs = arguments
-        write_zip(out, top, epoch, specs)
+        out, top, epoch, *members = arguments
+        write_zip(out, top, epoch, members)
     elif command == "crlf":
         source, out = arguments
         with open(source, "rb") as f:
