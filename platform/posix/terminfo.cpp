@@ -9,9 +9,9 @@
 namespace newexp {
 namespace {
 
-// Where distributions keep the terminfo database: Debian's folders, which the library knows, then
-// those of others (older ones and Slackware's /usr/lib/terminfo, NixOS's profile), which a static
-// program built here must find there.
+// Where distributions keep the terminfo database: Debian's folders, which the library was built with,
+// then others' (older systems' /usr/lib/terminfo, NixOS's profile), which a static program built here
+// must find too.
 constexpr const char* kDistributionFolders =
     "/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo:/run/current-system/sw/share/terminfo";
 
