@@ -21,12 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(NEWEXP_CROSS_SYSROOT)
   # The foreign ncurses headers come before the build machine's, and the runtime library is linked by its
   # file name: the unversioned link name in the package points at an absolute path of the build machine.
-  # (A static program links the archive, which platform/posix finds in the sysroot.)
   set(CMAKE_CXX_FLAGS_INIT "-isystem ${NEWEXP_CROSS_SYSROOT}/usr/include")
-  if(NOT NEWEXP_STATIC_PROGRAM)
-    set(TINFO_LIBRARY ${NEWEXP_CROSS_SYSROOT}/lib/${NEWEXP_CROSS_MULTIARCH}/libtinfo.so.6 CACHE FILEPATH
-        "terminfo library")
-  endif()
+  set(TINFO_LIBRARY ${NEWEXP_CROSS_SYSROOT}/lib/${NEWEXP_CROSS_MULTIARCH}/libtinfo.so.6 CACHE FILEPATH
+      "terminfo library")
   set(library_path_tail :${NEWEXP_CROSS_SYSROOT}/lib/${NEWEXP_CROSS_MULTIARCH})
 endif()
 
