@@ -3,13 +3,13 @@
 
 #include <string_view>
 
-#include "app/version.hpp"
 #include "console/console.hpp"
 
 namespace newexp {
 
 inline constexpr std::string_view kTitle = "Tarvonel Exp Charts";
-inline constexpr std::string_view kVersion = "Version " NEWEXP_VERSION;
+// The program's own version line, which the releases of this project keep (their number is --version's).
+inline constexpr std::string_view kVersion = "Version 1.1";
 inline constexpr std::string_view kCredit = "Written by Arin Tallis <arin.tallis@example.org>";
 
 // The dialogue's answers to a level it refuses, which the command line gives too.

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Start-up and a whole redirected session: wall time and peak memory of build/newexp for the standard
 session (class 1, race 1, levels 2 to 50, N) with both streams redirected, against a process that only
-writes the same bytes (cat of the transcript).
+writes the same bytes (cat of the transcript). Several programs (builds of it: the release's static one,
+the package's) are measured in the same run, each on a line of its own.
 
-Usage: benchmarks/session_cost.py [path/to/newexp] [runs]   (peak memory needs GNU time, Debian package time)
+Usage: benchmarks/session_cost.py [path/to/newexp...] [runs]   (peak memory needs GNU time, Debian package time)
 """
 
 import os
@@ -13,8 +14,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NEWEXP = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "newexp")
-RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+PROGRAMS = [a for a in sys.argv[1:] if not a.isdigit()] or [os.path.join(HERE, "..", "build", "newexp")]
+RUNS = next((int(a) for a in sys.argv[1:] if a.isdigit()), 200)
 SESSION = b"\n1\n1\n2\n50\nn\n"
 
 
@@ -48,15 +49,16 @@ def main():
             f.write(SESSION)
         transcript = os.path.join(tmp, "transcript.out")
         with open(session, "rb") as stdin, open(transcript, "wb") as out:
-            subprocess.run([NEWEXP], stdin=stdin, stdout=out, check=True)
-        program_time, _ = measure([NEWEXP], session)
+            subprocess.run([PROGRAMS[0]], stdin=stdin, stdout=out, check=True)
         cat_time, _ = measure(["cat", transcript], os.devnull)
-        program_peak = peak_kib([NEWEXP], session)
         cat_peak = peak_kib(["cat", transcript], os.devnull)
         size = os.path.getsize(transcript)
-    print(f"redirected session: {program_time * 1e3:.2f} ms median, peak {program_peak / 1024:.2f} MiB")
+        for program in PROGRAMS:
+            program_time, _ = measure([program], session)
+            program_peak = peak_kib([program], session)
+            print(f"redirected session of {program}: {program_time * 1e3:.2f} ms median, "
+                  f"peak {program_peak / 1024:.2f} MiB, time ratio to cat {program_time / cat_time:.2f}")
     print(f"cat of its {size} bytes: {cat_time * 1e3:.2f} ms median, peak {cat_peak / 1024:.2f} MiB")
-    print(f"time ratio {program_time / cat_time:.2f}")
 
 
 if __name__ == "__main__":

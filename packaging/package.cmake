@@ -19,6 +19,12 @@ if(NOT changelog_top MATCHES "^newexp \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "The latest entry of packaging/debian/changelog is not version ${PROJECT_VERSION} of "
                       "project(): add an entry for it (its first line: ${changelog_top})")
 endif()
+# So is CHANGES.md's, the users' change log.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGES.md changes_top REGEX "^## " LIMIT_COUNT 1)
+if(NOT changes_top MATCHES "^## ${PROJECT_VERSION} ")
+  message(FATAL_ERROR "The latest entry of CHANGES.md is not version ${PROJECT_VERSION} of project(): add one "
+                      "(its first heading: ${changes_top})")
+endif()
 
 install(TARGETS newexp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/newexp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -45,4 +51,17 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "reach it, exact to the last digit, for any of its 15 classes and 11\n"
   "races. It runs on its own 80x25 text screen in the terminal, with a line\n"
   "editor for every entry, or as text through pipes.")
+# The same commit makes the same package at any time: cpack gives the files the time of
+# SOURCE_DATE_EPOCH, found when it runs (cmake/source_date_epoch.cmake), and every folder 0755 whatever
+# the umask. Only the modes of the .deb's three ar members follow the umask (the release runs cpack
+# under umask 022).
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY CONTENT [[
+include("@PROJECT_SOURCE_DIR@/cmake/source_date_epoch.cmake")
+newexp_source_date_epoch("@PROJECT_SOURCE_DIR@" epoch)
+if(epoch)
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+]])
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/folder_modes.cmake)
 include(CPack)

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +58,29 @@ bool take_foreground(int fd) {
   return in_foreground(fd);
 }
 
+// The name of the locale the environment asks for: the first of LC_ALL, LC_CTYPE and LANG that is set.
+std::string_view locale_asked_for() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+bool names_utf8(std::string_view locale) {
+  std::string upper(locale);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
+}
+
+// The locale's character set; where the locale asked for could not be set (a static program cannot
+// load another C library's locale files) and the C locale stands in for it, the name asked for.
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  if (codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return true;
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const bool c_locale = current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0;
+  return c_locale && names_utf8(locale_asked_for());
 }
 
 // The same terminal opened again, for the direction its standard stream lacks.

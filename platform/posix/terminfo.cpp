@@ -3,11 +3,34 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace newexp {
+namespace {
+
+// Where distributions keep the terminfo database: Debian's folders, which the library was built with,
+// then others' (older systems' /usr/lib/terminfo, NixOS's profile), which a static program built here
+// must find too.
+constexpr const char* kDistributionFolders =
+    "/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo:/run/current-system/sw/share/terminfo";
+
+// The library looks in TERMINFO, ~/.terminfo, then TERMINFO_DIRS and the folders it was built with:
+// the distributions' folders come after the user's own TERMINFO_DIRS.
+void search_distribution_folders() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  const char* dirs = std::getenv("TERMINFO_DIRS");
+  std::string value = dirs != nullptr && *dirs != '\0' ? std::string(dirs) + ":" : std::string();
+  value += kDistributionFolders;
+  setenv("TERMINFO_DIRS", value.c_str(), 1);
+}
+
+}  // namespace
 
 std::optional<Terminfo> Terminfo::load(const char* term_name, int fd) {
+  search_distribution_folders();
   std::string name = term_name != nullptr ? term_name : "";
   TERMINAL* const previous = cur_term;
   int error = 0;

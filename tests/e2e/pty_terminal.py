@@ -81,12 +81,14 @@ class PtyRun:
     plays a terminal that never answers, which the program waits out at its end."""
 
     def __init__(self, stdin_data=None, term="xterm-256color", answer_style=None, answer_keyboard_protocol=False,
-                 answer_queries=True, arguments=(), answer_version=None, env=None, cols=80, rows=25):
+                 answer_queries=True, arguments=(), answer_version=None, env=None, cols=80, rows=25,
+                 program=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         env = terminal_env(term, env)
         stdin = subprocess.PIPE if stdin_data is not None else slave
-        self.proc = subprocess.Popen([NEWEXP, *arguments], stdin=stdin, stdout=slave, stderr=slave, env=env,
+        # `program`: the command that runs the program, where it is not the build's (a release's, say).
+        self.proc = subprocess.Popen([*(program or [NEWEXP]), *arguments], stdin=stdin, stdout=slave, stderr=slave, env=env,
                                      start_new_session=True, pass_fds=())
         os.close(slave)
         self.answer_queries = answer_queries

@@ -1,6 +1,6 @@
 """The command line: --help and --version print and end without touching the terminal, and so do the
-charts of --chart (tests/e2e/test_chart_output.py tells the rest); anything else is refused; the version
-is the build's wherever it shows."""
+charts of --chart (tests/e2e/test_chart_output.py tells the rest); anything else is refused; --version
+names the release, and the banner keeps the program's own version."""
 
 import os
 import subprocess
@@ -54,9 +54,9 @@ class Arguments(unittest.TestCase):
 
 
 class Version(unittest.TestCase):
-    def test_the_build_version_is_in_the_banner(self):
+    def test_the_banner_keeps_the_programs_own_version_whatever_the_releases(self):
         out, _, _ = run_piped(b"")
-        self.assertEqual(out.split(b"\r\n")[2].strip().decode(), f"Version {VERSION}")
+        self.assertEqual(out.split(b"\r\n")[2].strip().decode(), "Version 1.1")
 
 
 if __name__ == "__main__":

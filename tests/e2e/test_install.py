@@ -84,6 +84,19 @@ class WhatTheDocumentsShow(unittest.TestCase):
                          [groups["build"], groups["tests"] + groups["emulators"]],
                          "the README's two install lines are tests/packages/debian.txt's groups")
 
+    def test_the_readmes_downloads_are_this_versions(self):
+        section = read("README.md").split("\n## Download\n", 1)[1].split("\n## ", 1)[0]
+        versions = re.findall(r"newexp[-_](\d+(?:\.\d+)+)[-_.]", section)
+        self.assertGreaterEqual(len(versions), 8, "every release file is named")
+        self.assertEqual(set(versions), {VERSION})
+
+    def test_the_package_grants_the_licence_of_license(self):
+        licence = read("LICENSE")
+        paragraph = read("packaging", "debian", "copyright").split("\nLicense: Expat\n")[-1]
+        # A copyright file's text is indented by one blank, its empty lines written " .".
+        text = "\n".join("" if line == " ." else line[1:] for line in paragraph.rstrip("\n").split("\n"))
+        self.assertEqual(text, licence[licence.index("Permission is hereby granted"):].rstrip("\n"))
+
     def test_the_readmes_screen_picture_is_what_the_program_shows(self):
         picture = re.search(r"^```text\n(.*?)^```$", read("README.md"), re.M | re.S)
         self.assertIsNotNone(picture, "the README's screen picture")

@@ -1,6 +1,7 @@
-"""The Debian package of the distribution build (the "package" preset, built here in a folder of its own):
-its files and dependencies, the hardening of the program, lintian's verdict, and the program installed
-from it into a folder of its own, run through pipes."""
+"""The Debian package of the distribution build (the "package" preset, built here in a folder of its own,
+or the one NEWEXP_DEB names, as CI gives the release's): its files and dependencies, the hardening of the
+program, lintian's verdict, and the program installed from it into a folder of its own, run through
+pipes."""
 
 import glob
 import os
@@ -41,12 +42,16 @@ class DebianPackage(unittest.TestCase):
         require("readelf", "binutils")
         cls.work = tempfile.mkdtemp(prefix="newexp-package-")
         try:
-            build = os.path.join(cls.work, "build")
-            run_or_fail("configuring the package preset", [CMAKE, "-S", ROOT, "--preset", "package", "-B", build])
-            run_or_fail("the distribution build", [CMAKE, "--build", build, "--parallel", str(min(os.cpu_count(), 4))])
-            run_or_fail("cpack", [CPACK, "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
-                                  "-B", cls.work])
-            cls.packages = glob.glob(os.path.join(cls.work, "*.deb"))
+            if os.environ.get("NEWEXP_DEB"):
+                cls.packages = [os.environ["NEWEXP_DEB"]]
+            else:
+                build = os.path.join(cls.work, "build")
+                run_or_fail("configuring the package preset", [CMAKE, "-S", ROOT, "--preset", "package", "-B", build])
+                run_or_fail("the distribution build",
+                            [CMAKE, "--build", build, "--parallel", str(min(os.cpu_count(), 4))])
+                run_or_fail("cpack", [CPACK, "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
+                                      "-B", cls.work])
+                cls.packages = glob.glob(os.path.join(cls.work, "*.deb"))
             cls.root = os.path.join(cls.work, "root")
             for package in cls.packages:
                 subprocess.run(["dpkg", "-x", package, cls.root], check=True)
