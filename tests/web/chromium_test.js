@@ -34,12 +34,14 @@ function widthFit(page) {
   });
 }
 
-// The page's touch key `label`, tapped.
+// The page's touch key `label`, tapped: the widget's text box keeps the focus, and with it the touch
+// keyboard stays open.
 async function tapKey(page, label) {
   const button = await page.puppeteer.evaluateHandle(
       (name) => [...document.querySelectorAll("#touch-keys button")].find((b) => b.textContent === name), label);
   assert.ok(await button.evaluate((b) => b !== undefined), `no touch key ${label}`);
   await button.tap();
+  assert.equal((await touchState(page)).typing, true, `the touch key ${label} took the focus`);
 }
 
 describe("the page on a phone (Chromium's touch emulation)", () => {
@@ -54,8 +56,9 @@ describe("the page on a phone (Chromium's touch emulation)", () => {
     assert.deepEqual({ ...await touchState(page), typing: undefined },
                      { touchKeys: true, turnNote: false, keysNote: false, cols: 80, rows: 25, typing: undefined });
     // As wide as the window allows, whatever its height: one font size more would not fit.
-    for (const fit of [upright, await widthFit(page)]) assert.deepEqual({ ...fit, fontSize: undefined },
-                                                                        { fits: true, largerFits: false, fontSize: undefined });
+    for (const fit of [upright, await widthFit(page)]) {
+      assert.deepEqual({ ...fit, fontSize: undefined }, { fits: true, largerFits: false, fontSize: undefined });
+    }
   });
 
   test("a tap on the screen opens the touch keyboard; the touch keys and composed text edit an entry as the PC keys do",
@@ -124,7 +127,6 @@ describe("the page on a phone (Chromium's touch emulation)", () => {
          await both.sameScreen(17, "Enter Class:         2");
          await tap("Enter", "Enter");
          await both.sameScreen(0, "Enter Race:");
-         assert.equal((await touchState(page)).typing, true, "the touch keyboard stayed open");
          await insert("4");
          await both.sameScreen(0, "Enter Race: 4");
          await tapKey(page, "Ctrl-Break");
@@ -162,7 +164,8 @@ describe("the page in Chromium", () => {
 
   test("the browser finds the page installable: its manifest, icons and service worker", async (t) => {
     const page = await openPage(t, run.browser, run.site.url, VIEWPORT);
-    await waitFor(() => page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.active), "the worker");
+    await waitFor(() => page.evaluate(async () => (await navigator.serviceWorker.getRegistration())?.active),
+                  "the service worker");
     const cdp = await page.puppeteer.createCDPSession();
     assert.deepEqual(await cdp.send("Page.getInstallabilityErrors"), { installabilityErrors: [] });
     const manifest = await cdp.send("Page.getAppManifest");

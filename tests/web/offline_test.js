@@ -11,7 +11,8 @@ const os = require("node:os");
 const path = require("node:path");
 const { after, before, describe, test } = require("node:test");
 const { serve } = require("./browser.js");
-const { BothPrograms, SITE, openPage, useBrowser, waitFor, waitForRow } = require("./programs.js");
+const { BothPrograms, SITE, openPage, reloadPage, terminalThere, useBrowser, waitFor,
+        waitForRow } = require("./programs.js");
 
 const run = useBrowser();
 const engine = process.env.NEWEXP_BROWSER ?? "chromium";
@@ -99,10 +100,11 @@ describe(`the page in ${engine} offline`, () => {
   test("after one visit the page opens with no network, and a chart runs", async (t) => {
     page = await run.browser.newPage({ width: 1024, height: 700 });
     await page.goto(host.url);
+    await terminalThere(page);
     await waitForRow(page, 23, "Press any key to continue");
     await waitForWorker(page, copy);
     host.network(false);
-    await page.reload();
+    await reloadPage(page);
     const both = await BothPrograms.start(t, run.browser, null, page);
     await both.toClassPrompt();
     await both.chart(["3", "2", "2", "9"]);
@@ -113,13 +115,13 @@ describe(`the page in ${engine} offline`, () => {
     assert.ok(page, "the first visit failed");
     mark(copy, "second");
     host.network(true);
-    await page.reload();
+    await reloadPage(page);
     await waitForRow(page, 23, "Press any key to continue");
     const second = Object.fromEntries(MARKED.map((name) => [name, "second"]));
     assert.deepEqual(await shownBuilds(page), second);
     await waitForWorker(page, copy);
     host.network(false);
-    await page.reload();
+    await reloadPage(page);
     await waitForRow(page, 23, "Press any key to continue");
     assert.deepEqual(await shownBuilds(page), second);
     assert.deepEqual(await page.errors(), []);

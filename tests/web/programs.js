@@ -12,7 +12,8 @@ const { TmuxPane, waitFor } = require("./tmux_pane.js");
 
 const ROOT = path.join(__dirname, "..", "..");
 // The page tested: NEWEXP_TESTED_SITE (an unpacked copy of the site, say), else the build's.
-const SITE = path.resolve(process.env.NEWEXP_TESTED_SITE || process.env.NEWEXP_SITE || path.join(ROOT, "build-web", "site"));
+const SITE = path.resolve(process.env.NEWEXP_TESTED_SITE || process.env.NEWEXP_SITE ||
+                          path.join(ROOT, "build-web", "site"));
 const NATIVE = path.resolve(process.env.NEWEXP_LINUX ?? path.join(ROOT, "build", "newexp"));
 const STEP_TIMEOUT = 10000;
 const VIEWPORT = { width: 1024, height: 700 };
@@ -35,13 +36,23 @@ function useBrowser() {
   return run;
 }
 
+// The page's terminal is there (a driver may report a load before the page's modules have run).
+async function terminalThere(page) {
+  await waitFor(() => page.evaluate(() => window.term !== undefined), "the page's terminal", STEP_TIMEOUT);
+}
+
 // A new page of `url` in `browser`, closed when the test `t` ends, once the page's terminal is there.
 async function openPage(t, browser, url, viewport = VIEWPORT) {
   const page = await browser.newPage(viewport);
   t.after(() => page.close());
   await page.goto(url);
-  await waitFor(() => page.evaluate(() => window.term !== undefined), "the page's terminal");
+  await terminalThere(page);
   return page;
+}
+
+async function reloadPage(page) {
+  await page.reload();
+  await terminalThere(page);
 }
 
 function rowsText(rows) {
@@ -101,9 +112,9 @@ class BothPrograms {
   // shows the same screen and the cursor in the same place. Returns the page's terminal.
   async sameScreen(row, text) {
     const reached = (rows) => (row ? rows[row - 1] === text : rows.some((r) => r.startsWith(text)));
-    const expected = await waitFor(() => (reached(this.pane.rows()) ? this.pane.rows() : null),
-                                   () => `the native build to show ${JSON.stringify(text)}:\n${rowsText(this.pane.rows())}`,
-                                   STEP_TIMEOUT);
+    const expected = await waitFor(
+        () => (reached(this.pane.rows()) ? this.pane.rows() : null),
+        () => `the native build to show ${JSON.stringify(text)}:\n${rowsText(this.pane.rows())}`, STEP_TIMEOUT);
     const cursor = this.pane.cursor();
     let shown;
     try {
@@ -159,5 +170,5 @@ function timings(values) {
   return `median ${ms(median(values))} ms (${ms(sorted[0])}-${ms(sorted.at(-1))}) of ${values.length}`;
 }
 
-module.exports = { SITE, NATIVE, STEP_TIMEOUT, VIEWPORT, useBrowser, openPage, rowsText, waitForRow, pageEnded,
-                   pageStatus, BothPrograms, median, timings, readTerminal, waitFor };
+module.exports = { SITE, NATIVE, STEP_TIMEOUT, VIEWPORT, useBrowser, openPage, reloadPage, terminalThere, rowsText,
+                   waitForRow, pageEnded, pageStatus, BothPrograms, median, timings, readTerminal, waitFor };

@@ -10,7 +10,8 @@ const { test } = require("node:test");
 const zlib = require("node:zlib");
 
 const ROOT = path.join(__dirname, "..", "..");
-const SITE = path.resolve(process.env.NEWEXP_TESTED_SITE || process.env.NEWEXP_SITE || path.join(ROOT, "build-web", "site"));
+const SITE = path.resolve(process.env.NEWEXP_TESTED_SITE || process.env.NEWEXP_SITE ||
+                          path.join(ROOT, "build-web", "site"));
 const WORKER = "service_worker.js";
 const read = (name) => fs.readFileSync(path.join(SITE, name));
 

@@ -70,7 +70,8 @@ function stop(child) {
 // MiniBrowser is in WebKitGTK's library folder, which differs by architecture.
 function miniBrowser() {
   if (process.env.MINIBROWSER) return process.env.MINIBROWSER;
-  for (const lib of ["/usr/lib", ...fs.readdirSync("/usr/lib").filter((d) => d.endsWith("-linux-gnu")).map((d) => `/usr/lib/${d}`)]) {
+  const multiarch = fs.readdirSync("/usr/lib").filter((name) => name.endsWith("-linux-gnu"));
+  for (const lib of ["/usr/lib", ...multiarch.map((name) => `/usr/lib/${name}`)]) {
     const candidate = path.join(lib, "webkit2gtk-4.1", "MiniBrowser");
     if (fs.existsSync(candidate)) return candidate;
   }
@@ -100,10 +101,20 @@ class WebDriverPage {
     this.handle = handle;
   }
 
-  // Every command goes to the session's current window: this one first.
+  // Every command goes to the session's current window: this one first. A window just opened may not
+  // take the switch yet (an "unknown error" on a busy machine): the switch is tried again meanwhile.
   async command(method, command, body) {
     if (this.session.current !== this.handle) {
-      await this.session.driver.call("POST", `/session/${this.session.id}/window`, { handle: this.handle });
+      const deadline = Date.now() + 10000;
+      for (;;) {
+        try {
+          await this.session.driver.call("POST", `/session/${this.session.id}/window`, { handle: this.handle });
+          break;
+        } catch (error) {
+          if (Date.now() > deadline) throw error;
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      }
       this.session.current = this.handle;
     }
     return this.session.driver.call(method, `/session/${this.session.id}${command}`, body);
@@ -200,7 +211,9 @@ async function webkit(folder, program) {
         await driver.call("GET", "/status");
         break;
       } catch (error) {
-        if (Date.now() > deadline || driverProcess.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${error.message}`);
+        if (Date.now() > deadline || driverProcess.exitCode !== null) {
+          throw new Error(`WebKitWebDriver did not start: ${error.message}`);
+        }
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
     }

@@ -5,10 +5,10 @@
 
 // [label, name read out, the key's `key` value, its legacy key code (which the widget reads)]
 const KEYS = [
-  ["Esc", "Esc", "Escape", 27], ["Tab", "Tab", "Tab", 9], ["Ins", "Ins", "Insert", 45], ["Del", "Del", "Delete", 46],
-  ["Home", "Home", "Home", 36], ["End", "End", "End", 35], ["←", "Left", "ArrowLeft", 37], ["↑", "Up", "ArrowUp", 38],
-  ["↓", "Down", "ArrowDown", 40], ["→", "Right", "ArrowRight", 39], ["Enter", "Enter", "Enter", 13],
-  ["Ctrl-Break", "Ctrl-Break", "Pause", 19],
+  ["Esc", "Esc", "Escape", 27], ["Tab", "Tab", "Tab", 9], ["Ins", "Ins", "Insert", 45],
+  ["Del", "Del", "Delete", 46], ["Home", "Home", "Home", 36], ["End", "End", "End", 35],
+  ["←", "Left", "ArrowLeft", 37], ["↑", "Up", "ArrowUp", 38], ["↓", "Down", "ArrowDown", 40],
+  ["→", "Right", "ArrowRight", 39], ["Enter", "Enter", "Enter", 13], ["Ctrl-Break", "Ctrl-Break", "Pause", 19],
 ];
 
 // The legacy key codes of the characters that make a control character with Ctrl (the rest go as
