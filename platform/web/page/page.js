@@ -96,27 +96,8 @@ function type(text) {
   if (wakeProgram) wakeProgram();
 }
 
-// ---- the touch screen: the PC keys a touch keyboard lacks, and a tap on the screen for the keyboard ----
-
-const withTouchCtrl = makeTouchKeys(term, document.getElementById("touch-keys"));
+// With the touch keys' Ctrl held (below), the next character typed goes with Ctrl.
 term.onData((text) => type(withTouchCtrl(text)));
-terminalElement.addEventListener("click", () => term.focus());
-
-// On where the main pointer is coarse (a finger), unless the switch was set.
-const coarsePointer = matchMedia("(pointer: coarse)");
-function showTouchKeys() {
-  const setting = localStorage.getItem(TOUCH_SETTING);
-  const on = setting === null ? coarsePointer.matches : setting === "on";
-  document.body.classList.toggle("touch", on);
-  touchSwitch.checked = on;
-  fitFont();
-}
-coarsePointer.addEventListener("change", showTouchKeys);
-touchSwitch.addEventListener("change", () => {
-  localStorage.setItem(TOUCH_SETTING, touchSwitch.checked ? "on" : "off");
-  showTouchKeys();
-});
-showTouchKeys();
 term.attachCustomKeyEventHandler((event) => {
   if (event.code !== "Pause") return true;
   if (event.type === "keydown") type(CTRL_BREAK);
@@ -141,6 +122,27 @@ function waitForTyped(timeoutMs) {
     wakeProgram = done;
   });
 }
+
+// ---- the touch screen: the PC keys a touch keyboard lacks (a tap on the screen gives the widget's text
+// box the focus, which opens the touch keyboard) ----
+
+const withTouchCtrl = makeTouchKeys(term, document.getElementById("touch-keys"));
+
+// On where the main pointer is coarse (a finger), unless the switch was set.
+const coarsePointer = matchMedia("(pointer: coarse)");
+function showTouchKeys() {
+  const setting = localStorage.getItem(TOUCH_SETTING);
+  const on = setting === null ? coarsePointer.matches : setting === "on";
+  document.body.classList.toggle("touch", on);
+  touchSwitch.checked = on;
+  fitFont();
+}
+coarsePointer.addEventListener("change", showTouchKeys);
+touchSwitch.addEventListener("change", () => {
+  localStorage.setItem(TOUCH_SETTING, touchSwitch.checked ? "on" : "off");
+  showTouchKeys();
+});
+showTouchKeys();
 
 // ---- the bell: a short tone, as the PC's speaker gave ----
 

@@ -29,7 +29,8 @@ function press(textarea, key, code, keyCode, ctrlKey) {
 }
 
 // Fills `row` with the keys for the widget `term`. Returns the filter for the widget's text: with Ctrl
-// held, the first character typed on the touch keyboard goes as Ctrl with that key.
+// held, the first character typed on the touch keyboard goes as Ctrl with that key. A control
+// character is a key's already (the touch keyboard's Enter or Backspace), and goes as it is.
 export function makeTouchKeys(term, row) {
   let ctrlButton;
   const ctrlHeld = () => ctrlButton.getAttribute("aria-pressed") === "true";
@@ -60,6 +61,7 @@ export function makeTouchKeys(term, row) {
     if (!ctrlHeld() || text === "") return text;
     holdCtrl(false);
     const [first] = text;
+    if (first < " " || first === "\x7f") return text;
     press(term.textarea, first, "", keyCodeOf(first), true);
     return text.slice(first.length);
   };
