@@ -21,8 +21,9 @@ const CONTENT_TYPES = {
 };
 
 // A static host, as plain as python3 -m http.server: files only, no special headers. Cut off
-// (`network(false)`), it drops every connection unanswered, as a lost network would.
-async function serve(folder) {
+// (`network(false)`), it drops every connection unanswered, as a lost network would. With
+// `redirectPage`, it answers index.html by a redirect to the folder, as some hosts do.
+async function serve(folder, { redirectPage = false } = {}) {
   let online = true;
   const server = http.createServer((request, response) => {
     if (!online) {
@@ -30,6 +31,10 @@ async function serve(folder) {
       return;
     }
     const name = decodeURIComponent(new URL(request.url, "http://host").pathname);
+    if (redirectPage && name === "/index.html") {
+      response.writeHead(301, { Location: "/" }).end();
+      return;
+    }
     const file = path.join(folder, name === "/" ? "index.html" : path.normalize(name));
     fs.readFile(file, (error, data) => {
       if (error || !file.startsWith(folder)) {

@@ -82,6 +82,18 @@ async function waitForWorker(page, site) {
   }, files), "the service worker to keep every file of the site", 30000);
 }
 
+// A copy of the site on a host of its own, for the test `t`.
+async function copyOnHost(t, options) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "newexp-web-site-"));
+  fs.cpSync(SITE, copy, { recursive: true });
+  const host = await serve(copy, options);
+  t.after(async () => {
+    await host.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  });
+  return { copy, host };
+}
+
 describe(`the page in ${engine} offline`, () => {
   let copy;
   let host;
@@ -156,5 +168,15 @@ describe(`the page in ${engine} offline`, () => {
     });
     assert.equal(cache.names.length, 1);
     assert.equal(crypto.createHash("sha256").update(cache.text ?? "").digest("hex"), kept["page.css"]);
+  });
+
+  test("on a host that answers index.html by a redirect to its folder", async (t) => {
+    const { copy, host } = await copyOnHost(t, { redirectPage: true });
+    const page = await openPage(t, run.browser, host.url);
+    await waitForWorker(page, copy);
+    host.network(false);
+    await reloadPage(page);
+    await waitForRow(page, 23, "Press any key to continue");
+    assert.deepEqual(await page.errors(), []);
   });
 });

@@ -1,6 +1,7 @@
 // The page's service worker: it keeps every file of the page, so that after one visit the page opens
-// and runs with no network. The build writes the files' SHA-256 digests in below; their digest names
-// the cache, so that each build's files are kept apart and a build is kept whole or not at all.
+// and runs with no network. The build writes the files' SHA-256 digests in below, and a digest of them
+// all and of this worker's code names the cache: each build's files are kept apart, and a build is kept
+// whole or not at all.
 //
 // Each load of the page takes all its files from one build: from the host when the host answers the
 // page itself (the host's current build, revalidated past the browser's HTTP cache), else from the
@@ -20,6 +21,14 @@ async function sha256(bytes) {
   return [...digest].map((byte) => byte.toString(16).padStart(2, "0")).join("");
 }
 
+// A response that a page may be given: a host that answers index.html by a redirect to the folder's own
+// address gives a redirected one, which browsers refuse for a page.
+async function unredirected(response) {
+  if (!response.redirected) return response;
+  const { status, statusText, headers } = response;
+  return new Response(await response.arrayBuffer(), { status, statusText, headers });
+}
+
 // Every file, checked against this build's digest: a host caught halfway through an upload is not
 // kept (the install fails, and the browser tries again at a later visit).
 async function keepBuild() {
@@ -27,7 +36,7 @@ async function keepBuild() {
   try {
     await Promise.all(Object.entries(FILES).map(async ([name, digest]) => {
       const url = new URL(name, scope);
-      const response = await fetch(url, { cache: "no-cache" });
+      const response = await unredirected(await fetch(url, { cache: "no-cache" }));
       if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
       if (await sha256(await response.clone().arrayBuffer()) !== digest) throw new Error(`${name} is of another build`);
       await cache.put(url, response);
@@ -56,7 +65,7 @@ function pageFile(request) {
 }
 
 async function fromNetwork(name) {
-  return fetch(new URL(name, scope), { cache: "no-cache" });
+  return unredirected(await fetch(new URL(name, scope), { cache: "no-cache" }));
 }
 
 async function fromCache(name) {
