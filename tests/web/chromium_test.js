@@ -34,6 +34,14 @@ function widthFit(page) {
   });
 }
 
+// Whether the cursor's row (where the widget's text box is) is in the window and not under the touch keys.
+function cursorInSight(page) {
+  return page.evaluate(() => {
+    const cursor = window.term.textarea.getBoundingClientRect();
+    return cursor.top >= 0 && cursor.bottom <= document.getElementById("touch-keys").getBoundingClientRect().top;
+  });
+}
+
 // The page's touch key `label`, tapped: the widget's text box keeps the focus, and with it the touch
 // keyboard stays open.
 async function tapKey(page, label) {
@@ -91,8 +99,11 @@ describe("the page on a phone (Chromium's touch emulation)", () => {
          await insert(" ");
          await both.sameScreen(17, "Enter Class:");
          await compose("12");
+         // The screen is taller than the turned phone: from the page's top, the entry is scrolled into sight.
+         await page.evaluate(() => window.scrollTo(0, 0));
          await insert("345");
          await both.sameScreen(17, "Enter Class: 12345");
+         assert.equal(await cursorInSight(page), true);
          await tap("←", "Left");
          await tap("←", "Left");
          await tap("Del", "DC");

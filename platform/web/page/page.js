@@ -126,7 +126,18 @@ function waitForTyped(timeoutMs) {
 // ---- the touch screen: the PC keys a touch keyboard lacks (a tap on the screen gives the widget's text
 // box the focus, which opens the touch keyboard) ----
 
-const withTouchCtrl = makeTouchKeys(term, document.getElementById("touch-keys"));
+const touchKeysElement = document.getElementById("touch-keys");
+const withTouchCtrl = makeTouchKeys(term, touchKeysElement);
+
+// The row stays at the bottom of the window, over the page. While the touch keyboard is open, the
+// cursor's row is kept in sight above the row, as a terminal keeps the cursor in sight: the widget's
+// text box is where the cursor is.
+new ResizeObserver(() => {
+  document.documentElement.style.scrollPaddingBottom = `${touchKeysElement.offsetHeight}px`;
+}).observe(touchKeysElement);
+term.onRender(() => {
+  if (touchMode() && document.activeElement === term.textarea) term.textarea.scrollIntoView({ block: "nearest" });
+});
 
 // On where the main pointer is coarse (a finger), unless the switch was set.
 const coarsePointer = matchMedia("(pointer: coarse)");
