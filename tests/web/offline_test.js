@@ -82,32 +82,29 @@ async function waitForWorker(page, site) {
   }, files), "the service worker to keep every file of the site", 30000);
 }
 
-// A copy of the site on a host of its own, for the test `t`.
-async function copyOnHost(t, options) {
+// A copy of the site on a host of its own (serve's `options`).
+async function copyOnHost(options) {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), "newexp-web-site-"));
   fs.cpSync(SITE, copy, { recursive: true });
   const host = await serve(copy, options);
-  t.after(async () => {
+  const close = async () => {
     await host.close();
     fs.rmSync(copy, { recursive: true, force: true });
-  });
-  return { copy, host };
+  };
+  return { copy, host, close };
 }
 
 describe(`the page in ${engine} offline`, () => {
+  // The first three tests visit the same copy, in turn.
   let copy;
   let host;
+  let close;
   let page;
 
   before(async () => {
-    copy = fs.mkdtempSync(path.join(os.tmpdir(), "newexp-web-site-"));
-    fs.cpSync(SITE, copy, { recursive: true });
-    host = await serve(copy);
+    ({ copy, host, close } = await copyOnHost());
   });
-  after(async () => {
-    await host?.close();
-    fs.rmSync(copy, { recursive: true, force: true });
-  });
+  after(() => close?.());
 
   test("after one visit the page opens with no network, and a chart runs", async (t) => {
     page = await run.browser.newPage({ width: 1024, height: 700 });
@@ -171,7 +168,8 @@ describe(`the page in ${engine} offline`, () => {
   });
 
   test("on a host that answers index.html by a redirect to its folder", async (t) => {
-    const { copy, host } = await copyOnHost(t, { redirectPage: true });
+    const { copy, host, close } = await copyOnHost({ redirectPage: true });
+    t.after(close);
     const page = await openPage(t, run.browser, host.url);
     await waitForWorker(page, copy);
     host.network(false);
