@@ -191,7 +191,7 @@ async function chromium() {
   const executablePath = program("CHROMIUM", ["chromium", "chromium-browser"], "chromium");
   const folder = browserFolder("chromium");
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--disable-breakpad",
+                "--disable-component-update", "--disable-sync",
                 `--user-data-dir=${path.join(folder.folder, "profile")}`];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   try {
