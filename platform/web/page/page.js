@@ -1,8 +1,9 @@
 // The page: the terminal widget (xterm.js, 80x25), the program (newexp.wasm) run on it, and the
-// page's own controls: full screen with the keyboard lock, the screen reader switch, and "Run again"
-// once a run has ended.
+// page's own controls: full screen with the keyboard lock, the screen reader switch, the touch keys,
+// and "Run again" once a run has ended. A service worker keeps the page's files for use offline.
 import { Terminal } from "./xterm.js";
 import createNewexp from "./newexp.js";
+import { makeTouchKeys } from "./touch_keys.js";
 
 const COLUMNS = 80;
 const ROWS = 25;
@@ -13,6 +14,7 @@ const LIGHT_GREY = "#aaaaaa";
 // widget sends nothing for Pause, and a page has no other break key.
 const CTRL_BREAK = "\x1b[57362;5u";
 const SCREEN_READER_SETTING = "newexp.screenReader";
+const TOUCH_SETTING = "newexp.touchKeys";
 
 const programElement = document.getElementById("program");
 const terminalElement = document.getElementById("terminal");
@@ -20,6 +22,7 @@ const statusElement = document.getElementById("status");
 const runAgainButton = document.getElementById("run-again");
 const fullScreenButton = document.getElementById("full-screen");
 const screenReaderSwitch = document.getElementById("screen-reader");
+const touchSwitch = document.getElementById("touch-switch");
 
 const term = new Terminal({
   cols: COLUMNS,
@@ -49,11 +52,14 @@ function screenSize() {
   return { width: box.width, height: box.height };
 }
 
+const touchMode = () => document.body.classList.contains("touch");
+
 // The cells grow with the font size, but in whole pixels: from the scaled guess, one step down at a
-// time until the screen fits.
+// time until the screen fits. On a touch screen only the width counts: the page scrolls, and the
+// touch keyboard would leave the screen too little height.
 function fitFont() {
   const width = terminalElement.clientWidth;
-  const height = terminalElement.clientHeight;
+  const height = touchMode() ? Infinity : terminalElement.clientHeight;
   if (width === 0 || height === 0) return;
   const now = screenSize();
   let size = Math.floor(term.options.fontSize * Math.min(width / now.width, height / now.height));
@@ -90,7 +96,8 @@ function type(text) {
   if (wakeProgram) wakeProgram();
 }
 
-term.onData(type);
+// With the touch keys' Ctrl held (below), the next character typed goes with Ctrl.
+term.onData((text) => type(withTouchCtrl(text)));
 term.attachCustomKeyEventHandler((event) => {
   if (event.code !== "Pause") return true;
   if (event.type === "keydown") type(CTRL_BREAK);
@@ -116,6 +123,38 @@ function waitForTyped(timeoutMs) {
   });
 }
 
+// ---- the touch screen: the PC keys a touch keyboard lacks (a tap on the screen gives the widget's text
+// box the focus, which opens the touch keyboard) ----
+
+const touchKeysElement = document.getElementById("touch-keys");
+const withTouchCtrl = makeTouchKeys(term, touchKeysElement);
+
+// The row stays at the bottom of the window, over the page. While the touch keyboard is open, the
+// cursor's row is kept in sight above the row, as a terminal keeps the cursor in sight: the widget's
+// text box is where the cursor is.
+new ResizeObserver(() => {
+  document.documentElement.style.scrollPaddingBottom = `${touchKeysElement.offsetHeight}px`;
+}).observe(touchKeysElement);
+term.onRender(() => {
+  if (touchMode() && document.activeElement === term.textarea) term.textarea.scrollIntoView({ block: "nearest" });
+});
+
+// On where the main pointer is coarse (a finger), unless the switch was set.
+const coarsePointer = matchMedia("(pointer: coarse)");
+function showTouchKeys() {
+  const setting = localStorage.getItem(TOUCH_SETTING);
+  const on = setting === null ? coarsePointer.matches : setting === "on";
+  document.body.classList.toggle("touch", on);
+  touchSwitch.checked = on;
+  fitFont();
+}
+coarsePointer.addEventListener("change", showTouchKeys);
+touchSwitch.addEventListener("change", () => {
+  localStorage.setItem(TOUCH_SETTING, touchSwitch.checked ? "on" : "off");
+  showTouchKeys();
+});
+showTouchKeys();
+
 // ---- the bell: a short tone, as the PC's speaker gave ----
 
 let audio = null;
@@ -136,6 +175,18 @@ term.onBell(() => {
 });
 
 // ---- the program's runs ----
+
+// "first screen", on the page's clock: the widget's first drawing of what the program wrote, which
+// follows the widget's reading of the bytes (the tests read the mark).
+let firstScreenMarked = false;
+function markFirstScreen() {
+  if (firstScreenMarked) return;
+  firstScreenMarked = true;
+  const drawn = term.onRender(() => {
+    drawn.dispose();
+    performance.mark("first screen");
+  });
+}
 
 // Compiled once; every run gets a fresh instance.
 const compiled = WebAssembly.compileStreaming(fetch("newexp.wasm")).catch(async () => {
@@ -172,7 +223,7 @@ function run() {
           .catch(failed);
       return {};
     },
-    newexpWrite: (bytes) => term.write(bytes),
+    newexpWrite: (bytes) => term.write(bytes, markFirstScreen),
     newexpTypedSize: () => typed.length,
     newexpTakeTyped: (view) => view.set(typed.splice(0, view.length)),
     newexpWaitForTyped: waitForTyped,
@@ -213,3 +264,14 @@ screenReaderSwitch.addEventListener("change", () => {
   term.options.screenReaderMode = screenReaderSwitch.checked;
   localStorage.setItem(SCREEN_READER_SETTING, screenReaderSwitch.checked ? "on" : "off");
 });
+
+// ---- offline: the service worker keeps every file of the page (it needs HTTP; a file opened from disk
+// has none) ----
+
+if ("serviceWorker" in navigator) {
+  window.addEventListener("load", () => {
+    navigator.serviceWorker.register("service_worker.js").catch(() => {
+      // No worker (a private window, say): the page runs, only not offline.
+    });
+  });
+}
