@@ -8,7 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.hpp')
+# Read in full before it is used: a failing git must not leave clang-format an empty list (it would
+# read standard input and find nothing wrong).
+listing=$(git ls-files '*.cpp' '*.hpp') || { echo "check_style: git cannot list the sources" >&2; exit 1; }
+mapfile -t sources <<<"$listing"
+((${#sources[@]} > 1)) || { echo "check_style: no sources found" >&2; exit 1; }
 if ! clang-format --dry-run --Werror "${sources[@]}"; then
   echo "check_style: the files above are not formatted; run: clang-format -i \$(git ls-files '*.cpp' '*.hpp')" >&2
   exit 1
