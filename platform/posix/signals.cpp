@@ -43,8 +43,9 @@ std::atomic<bool> stops_carried_out{true};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "handlers may only touch lock-free atomics");
 
-// SIGPIPE was ignored when the program started: a closed standard output is then a write error.
-bool sigpipe_ignored_at_start = false;
+// SIGPIPE is held off by the program itself (it was not ignored when the program started): a closed
+// standard output then ends the program as the signal would. Otherwise it is a write error.
+bool sigpipe_held_off = false;
 
 // A private, non-blocking open file description of the terminal: setting O_NONBLOCK on the one the
 // program shares with its shell would change it for the shell too.
@@ -225,11 +226,11 @@ void install_signal_handlers() {
     if (!ignored_at_start(sig)) install(sig, on_fatal, 0);
   }
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_fatal, SA_NODEFER);
-  sigpipe_ignored_at_start = ignored_at_start(SIGPIPE);
+  sigpipe_held_off = !ignored_at_start(SIGPIPE);
   signal(SIGPIPE, SIG_IGN);  // a closed standard output is reported by write() instead
 }
 
-bool broken_pipe_ends_program() { return !sigpipe_ignored_at_start; }
+bool broken_pipe_ends_program() { return sigpipe_held_off; }
 
 void end_by_broken_pipe() {
   signal(SIGPIPE, SIG_DFL);

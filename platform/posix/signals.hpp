@@ -19,8 +19,10 @@ namespace newexp {
 // ends as SIGPIPE would have ended it (end_by_broken_pipe).
 void install_signal_handlers();
 
-// Whether a closed pipe on standard output ends the program as by SIGPIPE: true unless SIGPIPE was
-// ignored when it started, as it then stays (a write to the closed pipe is then an error like any other).
+// Whether a closed pipe on standard output ends the program as by SIGPIPE: true where
+// install_signal_handlers holds SIGPIPE off, not where SIGPIPE was ignored when the program started, as
+// it then stays, nor where the handlers are not installed (the charts of the command line), where the
+// signal itself ends the program. A write to the closed pipe is otherwise an error like any other.
 bool broken_pipe_ends_program();
 
 // Ends the program by SIGPIPE's own action, as the write to the closed pipe would have: no message,

@@ -123,6 +123,11 @@ class BrokenStreams(unittest.TestCase):
                                   input=MANY_CHARTS, capture_output=True, timeout=20)
             self.assertEqual((proc.returncode, proc.stderr), (128 + signal.SIGPIPE, b""))
             self.assertEqual(proc.stdout, b" " * 29 + b"Tarvonel Exp Charts\r\n")
+        with self.subTest("newexp --all | head -1"):  # more charts than a pipe holds
+            proc = subprocess.run(["bash", "-c", '"$0" --all | head -1; exit "${PIPESTATUS[0]}"', NEWEXP],
+                                  capture_output=True, timeout=20)
+            self.assertEqual((proc.returncode, proc.stderr), (128 + signal.SIGPIPE, b""))
+            self.assertEqual(proc.stdout, b"Warrior (class 1), Human (race 1)\n")
         with self.subTest("a pipe that nobody reads"):
             reader, writer = os.pipe()
             os.close(reader)  # the first write fails with EPIPE
@@ -136,11 +141,12 @@ class BrokenStreams(unittest.TestCase):
                                   timeout=20)
             self.assertEqual((proc.returncode, proc.stderr),
                              (1, b"newexp: cannot write to standard output: No space left on device\n"))
-        with self.subTest("a closed pipe where SIGPIPE was ignored at the start"):
-            proc = subprocess.run(["bash", "-c", 'trap "" PIPE; "$0" | head -1 > /dev/null; exit "${PIPESTATUS[0]}"',
-                                   NEWEXP], input=MANY_CHARTS, capture_output=True, timeout=20)
-            self.assertEqual((proc.returncode, proc.stderr),
-                             (1, b"newexp: cannot write to standard output: Broken pipe\n"))
+        for arguments, given in (("", MANY_CHARTS), ("--all", b"")):
+            with self.subTest("a closed pipe where SIGPIPE was ignored at the start", arguments=arguments):
+                proc = subprocess.run(["bash", "-c", f'trap "" PIPE; "$0" {arguments} | head -1 > /dev/null; '
+                                       'exit "${PIPESTATUS[0]}"', NEWEXP], input=given, capture_output=True, timeout=20)
+                self.assertEqual((proc.returncode, proc.stderr),
+                                 (1, b"newexp: cannot write to standard output: Broken pipe\n"))
 
     def test_a_directory_as_standard_input_ends_with_a_message(self):
         directory = os.open(os.path.dirname(NEWEXP), os.O_RDONLY | os.O_DIRECTORY)
