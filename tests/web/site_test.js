@@ -55,10 +55,12 @@ test("the manifest: the page's name, the black screen, and icons of the sizes it
 });
 
 // The files of other projects that wasm-ld took code from, by the link map's input sections
-// ("/path/libc.a(vfprintf.o):(vfprintf)"): the archives and objects outside the build.
+// of code and data ("/path/libc.a(vfprintf.o):(vfprintf)", indented by 8 after the three columns of
+// 8 of address, offset and size; the symbols are indented by 16): the archives and objects outside the
+// build.
 function linkedFiles() {
   const map = fs.readFileSync(path.join(BUILD, "newexp.map"), "utf8");
-  const inputs = [...map.matchAll(/^\s*-\s+\S+\s+\S+\s+(\S+?)(?:\([^()]*\))?:\(/gm)].map((match) => match[1]);
+  const inputs = [...map.matchAll(/^.{27} {8}(\S+?)(?:\([^()]*\))?:\(/gm)].map((match) => match[1]);
   const files = new Set(inputs.filter((name) => name !== "<internal>").map((name) => path.resolve(BUILD, name)));
   return [...files].filter((file) => !file.startsWith(BUILD + path.sep)).sort();
 }
